@@ -1,0 +1,7 @@
+#include <windows.h>
+#include "Startup.h"
+
+int PelmoraWinMain(const char*)
+{
+    return 0;
+}

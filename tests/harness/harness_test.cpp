@@ -1,0 +1,36 @@
+// The test harness itself: the staged installation folder is complete, and the
+// probe can watch a program's window and answer its message box.
+#include <gtest/gtest.h>
+#include "pmtest.h"
+
+TEST(Harness, InstallationFolderIsStaged)
+{
+    for (const char* f : {"pelmora.exe", "pelmora.xml", "pmutils.dll", "pmcontrols.dll", "libstdc++-6.dll",
+                          "libgcc_s_dw2-1.dll", "libwinpthread-1.dll", "languages", "skins", "plugins"})
+        EXPECT_TRUE(pmtest::FileExists(pmtest::InstallDir() + "\\" + f)) << f;
+}
+
+TEST(Harness, ProbeReadsAndAnswersAMessageBox)
+{
+    // A child process shows a message box; the probe reads its text and answers it.
+    const std::string probe = '"' + pmtest::TestBinDir() + "\\pmprobe.exe\"";
+    HANDLE child = pmtest::Start('"' + pmtest::TestBinDir() + "\\harness_test.exe\" --show-box");
+    ASSERT_NE(child, nullptr);
+    auto r = pmtest::Run(probe + " msgbox ProbeBox 20000 yes", 25000);
+    EXPECT_EQ(r.exitCode, 0u) << r.output;
+    EXPECT_NE(r.output.find("text=Hello from the harness"), std::string::npos) << r.output;
+    ASSERT_EQ(WaitForSingleObject(child, 20000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    GetExitCodeProcess(child, &code);
+    CloseHandle(child);
+    EXPECT_EQ(code, DWORD(IDYES));
+}
+
+// When started with --show-box the binary shows the box and exits with the answer.
+static struct BoxMode {
+    BoxMode()
+    {
+        if (strstr(GetCommandLineA(), "--show-box"))
+            ExitProcess(MessageBoxA(nullptr, "Hello from the harness", "ProbeBox", MB_YESNO | MB_ICONQUESTION));
+    }
+} boxMode;

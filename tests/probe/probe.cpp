@@ -1,0 +1,124 @@
+// pmprobe: drives a running program from end-to-end tests.
+//
+//   pmprobe start <program> [arguments...]     start it, print "pid=N", do not wait
+//   pmprobe window <class> <timeout-ms>        wait for a top-level window of the class, print
+//                                              "hwnd= rect=l,t,r,b style= exstyle= title=" (exit 1: none)
+//   pmprobe msgbox <caption> <timeout-ms> [ok|yes|no|cancel]
+//                                              wait for a message box with the caption, print
+//                                              "text=<its text>" and answer it (default ok)
+//   pmprobe nowindow <class> <timeout-ms>      wait until no window of the class is left (exit 1: still there)
+//   pmprobe wait <pid> <timeout-ms>            wait for a process, print "exit=N"
+//   pmprobe copydata <class> <code> <text>     send WM_COPYDATA (the text with its NUL) to the window
+//   pmprobe command <class> <id>               post WM_COMMAND id to the window
+//   pmprobe close <class>                      post WM_CLOSE to the window
+#include <windows.h>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+static HWND FindWait(const char* cls, const char* caption, DWORD timeout)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        HWND h = FindWindowA(cls, caption);
+        if (h) return h;
+        if (GetTickCount() - start >= timeout) return nullptr;
+        Sleep(50);
+    }
+}
+
+static std::string Text(HWND h)
+{
+    char buf[4096] = "";
+    GetWindowTextA(h, buf, sizeof buf);
+    return buf;
+}
+
+static int Window(const char* cls, DWORD timeout)
+{
+    HWND h = FindWait(cls, nullptr, timeout);
+    if (!h) { printf("none\n"); return 1; }
+    RECT rc;
+    GetWindowRect(h, &rc);
+    printf("hwnd=%p rect=%ld,%ld,%ld,%ld style=0x%08lx exstyle=0x%08lx visible=%d title=%s\n",
+           (void*)h, rc.left, rc.top, rc.right, rc.bottom, (unsigned long)GetWindowLongA(h, GWL_STYLE),
+           (unsigned long)GetWindowLongA(h, GWL_EXSTYLE), IsWindowVisible(h) ? 1 : 0, Text(h).c_str());
+    return 0;
+}
+
+static int MsgBox(const char* caption, DWORD timeout, const char* answer)
+{
+    HWND h = FindWait("#32770", caption, timeout);
+    if (!h) { printf("none\n"); return 1; }
+    HWND text = GetDlgItem(h, 0xFFFF);
+    printf("text=%s\n", text ? Text(text).c_str() : "");
+    int id = IDOK;
+    std::string a = answer ? answer : "ok";
+    if (a == "yes") id = IDYES;
+    else if (a == "no") id = IDNO;
+    else if (a == "cancel") id = IDCANCEL;
+    HWND button = GetDlgItem(h, id);
+    if (button) PostMessageA(h, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)button);
+    else PostMessageA(h, WM_COMMAND, id, 0);
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    setvbuf(stdout, nullptr, _IONBF, 0);
+    if (argc < 2) { fprintf(stderr, "usage: pmprobe verb ...\n"); return 2; }
+    std::string verb = argv[1];
+    if (verb == "start" && argc >= 3) {
+        std::string cmd;
+        for (int i = 2; i < argc; ++i) {
+            if (i > 2) cmd += ' ';
+            cmd += '"' + std::string(argv[i]) + '"';
+        }
+        STARTUPINFOA si = {sizeof si};
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1;
+        printf("pid=%lu\n", (unsigned long)pi.dwProcessId);
+        return 0;
+    }
+    if (verb == "window" && argc >= 4) return Window(argv[2], strtoul(argv[3], nullptr, 10));
+    if (verb == "msgbox" && argc >= 4) return MsgBox(argv[2], strtoul(argv[3], nullptr, 10), argc > 4 ? argv[4] : nullptr);
+    if (verb == "nowindow" && argc >= 4) {
+        DWORD start = GetTickCount(), timeout = strtoul(argv[3], nullptr, 10);
+        while (FindWindowA(argv[2], nullptr)) {
+            if (GetTickCount() - start >= timeout) return 1;
+            Sleep(50);
+        }
+        return 0;
+    }
+    if (verb == "wait" && argc >= 4) {
+        HANDLE p = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, strtoul(argv[2], nullptr, 10));
+        if (!p) return 1;
+        if (WaitForSingleObject(p, strtoul(argv[3], nullptr, 10)) != WAIT_OBJECT_0) { printf("running\n"); return 1; }
+        DWORD code = 0;
+        GetExitCodeProcess(p, &code);
+        printf("exit=%lu\n", (unsigned long)code);
+        return 0;
+    }
+    if (verb == "copydata" && argc >= 5) {
+        HWND h = FindWindowA(argv[2], nullptr);
+        if (!h) return 1;
+        COPYDATASTRUCT cds;
+        cds.dwData = strtoul(argv[3], nullptr, 10);
+        cds.cbData = DWORD(strlen(argv[4]) + 1);
+        cds.lpData = argv[4];
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(h, WM_COPYDATA, 0, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000, &result);
+        printf("result=%lu\n", (unsigned long)result);
+        return 0;
+    }
+    if (verb == "command" && argc >= 4) {
+        HWND h = FindWindowA(argv[2], nullptr);
+        return h && PostMessageA(h, WM_COMMAND, strtoul(argv[3], nullptr, 10), 0) ? 0 : 1;
+    }
+    if (verb == "close" && argc >= 3) {
+        HWND h = FindWindowA(argv[2], nullptr);
+        return h && PostMessageA(h, WM_CLOSE, 0, 0) ? 0 : 1;
+    }
+    fprintf(stderr, "pmprobe: unknown verb or missing arguments\n");
+    return 2;
+}
