@@ -7,4 +7,4 @@ if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" >/dev/null
 fi
-cmake --build "$build" -- -j"$(nproc)" ${PM_NINJA_FLAGS:-}
+cmake --build "$build" -- -j"${PM_JOBS:-$(nproc)}"
