@@ -1,11 +1,5 @@
 #include "CommandLine.h"
-#include <windows.h>
 #include <sstream>
-
-bool CompareNoCaseLess::operator()(const std::string& a, const std::string& b) const
-{
-    return lstrcmpiA(a.c_str(), b.c_str()) < 0;
-}
 
 CCommandLineParser* CCommandLineParser::Create() { return new CCommandLineParser; }
 
@@ -34,14 +28,6 @@ std::vector<std::string> CCommandLineParser::Tokenize(const std::string& command
     return tokens;
 }
 
-static std::string RemoveQuotationMarks(const std::string& s)
-{
-    std::string out;
-    for (char c : s)
-        if (c != '"') out += c;
-    return out;
-}
-
 bool CCommandLineParser::Parse(const std::string& commandLine, std::string& error)
 {
     std::ostringstream errors;
@@ -62,10 +48,10 @@ bool CCommandLineParser::Parse(const std::string& commandLine, std::string& erro
         }
         if (!pending.empty()) {
             CCommandLineOption& o = options[pending];
-            o.values.push_back(RemoveQuotationMarks(token));
+            o.values.push_back(removeQuotationMark(token));
             if (int(o.values.size()) >= o.maximum) pending.clear();
         } else {
-            freeArguments.push_back(RemoveQuotationMarks(token));
+            freeArguments.push_back(removeQuotationMark(token));
         }
     }
     error = errors.str() + "\r\n" + GetUsage();

@@ -1,13 +1,10 @@
 #pragma once
 // The process's command line: registered switches ("-name" or "/name", matched
 // without regard to case), their values, and the free arguments (file names).
+#include <pmutils/Texts.h>
 #include <map>
 #include <string>
 #include <vector>
-
-struct CompareNoCaseLess {
-    bool operator()(const std::string& a, const std::string& b) const;
-};
 
 struct CCommandLineOption {
     bool set = false;
