@@ -44,7 +44,7 @@ TEST(TranslationText, MessageIdsReadLikeAStreamExtraction)
         EXPECT_EQ(id.ToString(), c.form) << c.text;
     }
     EXPECT_EQ(CMessageId("12"), CMessageId(" 12"));
-    EXPECT_NE(CMessageId("12"), CMessageId("012x")) << "012x is the number 12";
+    EXPECT_EQ(CMessageId("12"), CMessageId("012x")) << "012x is the number 12";
     EXPECT_FALSE(CMessageId("12") == CMessageId("twelve"));
     EXPECT_TRUE(CMessageId("999") < CMessageId("a")) << "numbers sort before texts";
     EXPECT_FALSE(CMessageId("Abc") == CMessageId("abc")) << "texts compare case-sensitively";
@@ -122,9 +122,10 @@ TEST_F(LanguageFiles, TextsAreReadOnlyWhenAskedForFiveAtATime)
 
     // Only the cached message is read at load; commands and dialogs are keys only.
     EXPECT_TRUE(de.FindMessage(CMessageId("1"))->IsRead());
-    for (int id = 2; id <= 110; ++id)
-        if (const CWideText* t = de.FindMessage(CMessageId(std::to_string(id))))
-            EXPECT_FALSE(t->IsRead()) << id;
+    for (int id = 2; id <= 110; ++id) {
+        const CWideText* t = de.FindMessage(CMessageId(std::to_string(id)));
+        EXPECT_TRUE(!t || !t->IsRead()) << id;
+    }
     EXPECT_FALSE(de.FindCommand("open")->IsRead());
     EXPECT_FALSE(de.FindDialog("Sample")->textsRead);
     EXPECT_EQ(de.FetchCount(), 0);
