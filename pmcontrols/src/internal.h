@@ -1,0 +1,20 @@
+#pragma once
+// Shared between the parts of pmcontrols.dll.
+#include <pmcontrols/pmcontrols.h>
+
+namespace pmc {
+
+extern HINSTANCE g_module;
+
+LRESULT CALLBACK LinkProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK GridProc(HWND, UINT, WPARAM, LPARAM);
+LRESULT CALLBACK ColorButtonProc(HWND, UINT, WPARAM, LPARAM);
+
+// The window object of a control lives in the first extra window word.
+template <class T> T* Get(HWND w) { return reinterpret_cast<T*>(GetWindowLongPtrA(w, 0)); }
+template <class T> void Set(HWND w, T* p) { SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(p)); }
+
+// The font a control draws with: the one it was given, else the GUI font.
+inline HFONT FontOr(HFONT f) { return f ? f : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
+
+}  // namespace pmc
