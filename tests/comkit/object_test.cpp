@@ -206,6 +206,44 @@ TEST(ComkitValues, BstrAndVariantHolders) {
     EXPECT_EQ("42", moved.ToString());
 }
 
+// A host-only interface that declares the IDispatch methods itself forwards
+// them to a dual part of the object.
+class CPopupLike : public comkit::Dispatch<IPanelNotification>,
+                   public comkit::ForwardDispatch<IPopupPanel, IPanelNotification> {
+public:
+    COMKIT_BEGIN_MAP(CPopupLike)
+        COMKIT_INTERFACE(IPanelNotification)
+        COMKIT_INTERFACE_AS(IDispatch, IPanelNotification)
+        COMKIT_INTERFACE(IPopupPanel)
+    COMKIT_END_MAP()
+    int flags = 0;
+    STDMETHODIMP SettingsChanged(INT f) override {
+        flags = f;
+        return S_OK;
+    }
+    STDMETHODIMP SetOwner(CPopupCallback*, CPanelsManager*) override { return S_OK; }
+    STDMETHODIMP LoadPanel(IXmlNode*, IXmlNode*) override { return E_FAIL; }
+};
+
+TEST(ComkitDispatchForwarding, HostOnlyDispatchSlotsReachTheDualPart) {
+    comkit::Object<CPopupLike>* o = nullptr;
+    ASSERT_EQ(S_OK, comkit::Object<CPopupLike>::Create(&o));
+    comkit::ComPtr<IPanelNotification> keep;
+    keep.Attach(o);
+    comkit::ComPtr<IPopupPanel> popup = keep.Query<IPopupPanel>();
+    ASSERT_TRUE(popup);
+    LPOLESTR names[] = {const_cast<LPOLESTR>(L"SettingsChanged")};
+    DISPID id = -1;
+    ASSERT_EQ(S_OK, popup->GetIDsOfNames(IID_NULL, names, 1, 0, &id));
+    comkit::Variant arg(SC_SKIN);
+    DISPPARAMS params = {&arg, nullptr, 1, 0};
+    ASSERT_EQ(S_OK, popup->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr));
+    EXPECT_EQ(SC_SKIN, o->flags);
+    UINT count = 0;
+    EXPECT_EQ(S_OK, popup->GetTypeInfoCount(&count));
+    EXPECT_EQ(1u, count);
+}
+
 // Registration writes to HKEY_CLASSES_ROOT; the test maps that root to a
 // private key of its own so that it never touches the machine's classes.
 class ComkitRegistration : public ::testing::Test {

@@ -25,7 +25,9 @@
 // QueryInterface over the map and single-threaded AddRef/Release; inside the
 // class, Identity() is the object's IUnknown. A class with two dual
 // interfaces derives from Dispatch<I1> and Dispatch<I2>; map IDispatch to
-// the one scripts should see.
+// the one scripts should see. A host-only interface that declares the
+// IDispatch methods itself (IPopupPanel) takes them from
+// ForwardDispatch<IPopupPanel, IPanel>, which forwards to the IPanel part.
 //
 // The type library is read once per module from this executable's TYPELIB 1
 // resource; SetTypeLibraryFallback(L"...\\pelmora.tlb") names a file to use

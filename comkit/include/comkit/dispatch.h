@@ -88,4 +88,50 @@ public:
     }
 };
 
+// For an interface outside the type library that declares the IDispatch
+// methods itself (IPopupPanel): implements them by forwarding to the object's
+// dual interface D, so that the other dual parts keep their own IDispatch.
+//   class CPopupPanel : public comkit::Dispatch<IPanel>, ...,
+//                       public comkit::ForwardDispatch<IPopupPanel, IPanel> { ... };
+template <class I, class D>
+class ForwardDispatch : public I {
+public:
+    STDMETHODIMP GetTypeInfoCount(UINT* count) override {
+        D* d = Target();
+        if (!d) return E_NOINTERFACE;
+        HRESULT hr = d->GetTypeInfoCount(count);
+        d->Release();
+        return hr;
+    }
+    STDMETHODIMP GetTypeInfo(UINT index, LCID lcid, ITypeInfo** out) override {
+        D* d = Target();
+        if (!d) return E_NOINTERFACE;
+        HRESULT hr = d->GetTypeInfo(index, lcid, out);
+        d->Release();
+        return hr;
+    }
+    STDMETHODIMP GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override {
+        D* d = Target();
+        if (!d) return E_NOINTERFACE;
+        HRESULT hr = d->GetIDsOfNames(riid, names, count, lcid, ids);
+        d->Release();
+        return hr;
+    }
+    STDMETHODIMP Invoke(DISPID id, REFIID riid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO* excep, UINT* argErr) override {
+        D* d = Target();
+        if (!d) return E_NOINTERFACE;
+        HRESULT hr = d->Invoke(id, riid, lcid, flags, params, result, excep, argErr);
+        d->Release();
+        return hr;
+    }
+
+private:
+    D* Target() {
+        D* d = nullptr;
+        this->QueryInterface(__uuidof(D), reinterpret_cast<void**>(&d));
+        return d;
+    }
+};
+
 }  // namespace comkit
