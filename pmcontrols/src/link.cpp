@@ -231,11 +231,12 @@ struct LinkWindow {
     HWND hwnd = nullptr;
     HFONT font = nullptr;      // given by WM_SETFONT, not owned
     HFONT linkFont = nullptr;  // the font underlined, owned
-    COLORREF linkColor = RGB(0, 0, 255);
+    COLORREF linkColor = GetSysColor(COLOR_HOTLIGHT);
     std::vector<Run> runs;
     std::vector<Link> links;
     std::vector<Fragment> frags;
     int pressed = -1;
+    bool askingParent = false;  // a parent that prints its children must not loop back
 
     ~LinkWindow()
     {
@@ -379,18 +380,13 @@ struct LinkWindow {
         HWND parent = GetParent(hwnd);
         const bool transparent = (GetWindowLongA(hwnd, GWL_EXSTYLE) & WS_EX_TRANSPARENT) != 0;
 
-        // Draw into a buffer unless the parent's background must show through.
         HDC dc = target;
-        HDC mem = nullptr;
-        HBITMAP bmp = nullptr;
+        HDC mem = CreateCompatibleDC(target);
+        HBITMAP bmp = CreateCompatibleBitmap(target, client.right > 0 ? client.right : 1, client.bottom > 0 ? client.bottom : 1);
         HGDIOBJ oldBmp = nullptr;
-        if (!transparent) {
-            mem = CreateCompatibleDC(target);
-            bmp = CreateCompatibleBitmap(target, client.right > 0 ? client.right : 1, client.bottom > 0 ? client.bottom : 1);
-            if (mem && bmp) {
-                oldBmp = SelectObject(mem, bmp);
-                dc = mem;
-            }
+        if (mem && bmp) {
+            oldBmp = SelectObject(mem, bmp);
+            dc = mem;
         }
         SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
         SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
@@ -398,12 +394,21 @@ struct LinkWindow {
                                                                        reinterpret_cast<WPARAM>(dc),
                                                                        reinterpret_cast<LPARAM>(hwnd)))
                               : nullptr;
-        if (!transparent) {
-            LOGBRUSH lb = {};
-            if (brush && GetObjectA(brush, sizeof(lb), &lb) && lb.lbStyle == BS_HOLLOW) brush = nullptr;
-            FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
-        }
         const COLORREF textColor = GetTextColor(dc);
+        LOGBRUSH lb = {};
+        if (brush && GetObjectA(brush, sizeof(lb), &lb) && lb.lbStyle == BS_HOLLOW) brush = nullptr;
+        if (!transparent || dc != target) FillRect(dc, &client, brush ? brush : GetSysColorBrush(COLOR_BTNFACE));
+        if (transparent && parent && !askingParent) {
+            // See-through: the parent paints what lies under this window, if it can.
+            askingParent = true;
+            POINT origin = {0, 0};
+            MapWindowPoints(hwnd, parent, &origin, 1);
+            int saved = SaveDC(dc);
+            SetViewportOrgEx(dc, -origin.x, -origin.y, nullptr);
+            SendMessageA(parent, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+            RestoreDC(dc, saved);
+            askingParent = false;
+        }
         const bool enabled = IsWindowEnabled(hwnd) != FALSE;
         SetBkMode(dc, TRANSPARENT);
         HGDIOBJ oldFont = SelectObject(dc, BaseFont());

@@ -138,6 +138,33 @@ TEST_F(Link, AddressCheck)
     EXPECT_FALSE(IsLinkAddressAllowed(nullptr));
 }
 
+TEST_F(Link, EscapedDataStaysInsideItsAnchor)
+{
+    // An address and a text from a plug-in's files that try to end the anchor early.
+    const std::string address = "http://evil.example/\"><a href=\"file:///c:/x.exe\">&amp;'";
+    const std::string text = "A & B <b>\"bold\"</a> it's";
+    const std::string built = "<a href=\"" + EscapeLinkText(address) + "\">" + EscapeLinkText(text) + "</a>";
+    HWND w = Make(built.c_str(), 480);
+    Click(w, 3, lineHeight / 2);
+    ASSERT_EQ(parent.notices.size(), 1u);
+    EXPECT_EQ(parent.notices[0].address, address);
+    EXPECT_EQ(parent.notices[0].text, text);
+    // The whole text is one link: a click near its end opens the same address.
+    RECT rc;
+    GetClientRect(w, &rc);
+    HDC dc = GetDC(w);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE sz;
+    GetTextExtentPoint32A(dc, text.c_str(), static_cast<int>(text.size()), &sz);
+    SelectObject(dc, old);
+    ReleaseDC(w, dc);
+    ASSERT_LT(sz.cx, rc.right);
+    Click(w, sz.cx - 3, lineHeight / 2);
+    ASSERT_EQ(parent.notices.size(), 2u);
+    EXPECT_EQ(parent.notices[1].address, address);
+    EXPECT_EQ(EscapeLinkText("a&<>\"'z"), "a&amp;&lt;&gt;&quot;&#39;z");
+}
+
 TEST_F(Link, ClicksOutsideLinksDoNothing)
 {
     // Plain text, an anchor without an address, and a press that ends elsewhere.
@@ -158,7 +185,7 @@ TEST_F(Link, LinksWrapWithTheTextAndShowInTheLinkColour)
     const COLORREF red = RGB(255, 0, 0);
     // A narrow control: the words fill the first line, the link goes to the second.
     HWND w = Make("some plain words <a href=\"https://b.example\">the link</a> and more", 130, 5 * 16);
-    EXPECT_EQ(SendMessageA(w, VLM_SETLINKCOLOR, 0, red), static_cast<LRESULT>(RGB(0, 0, 255)));
+    EXPECT_EQ(SendMessageA(w, VLM_SETLINKCOLOR, 0, red), static_cast<LRESULT>(GetSysColor(COLOR_HOTLIGHT)));
     EXPECT_EQ(SendMessageA(w, VLM_SETLINKCOLOR, 0, red), static_cast<LRESULT>(red));
     std::vector<int> reds = ColourPerLine(w, red, 3);
     EXPECT_EQ(reds[0], 0);
@@ -176,6 +203,25 @@ TEST_F(Link, LinksWrapWithTheTextAndShowInTheLinkColour)
     EXPECT_EQ(reds[1], 0);
     Click(w, 3, lineHeight / 2);
     EXPECT_EQ(g_opened.back(), "https://c.example");
+}
+
+TEST_F(Link, ATransparentLinkShowsWhatItsParentPaintsUnderIt)
+{
+    const COLORREF green = RGB(0, 200, 0);
+    parent.printColour = green;
+    HWND opaque = Make("<a href=\"https://e.example\">link</a>");
+    EXPECT_EQ(ColourPerLine(opaque, green, 1)[0], 0);
+    DestroyWindow(opaque);
+    HWND w = parent.Child(PMC_LINKCLASS, 247, 10, 10, 200, 40, "<a href=\"https://e.example\">link</a>", 0,
+                          WS_EX_TRANSPARENT);
+    SendMessageA(w, VLM_SETLINKCOLOR, 0, RGB(255, 0, 0));
+    EXPECT_GT(ColourPerLine(w, green, 1)[0], 100);
+    EXPECT_GT(ColourPerLine(w, RGB(255, 0, 0), 1)[0], 10);
+    // A parent that prints its children while printing itself does not loop.
+    parent.printsChildren = true;
+    parent.prints = 0;
+    EXPECT_GT(ColourPerLine(w, RGB(255, 0, 0), 1)[0], 10);
+    EXPECT_LE(parent.prints, 2);
 }
 
 TEST_F(Link, ADisabledLinkIsGreyAndOpensNothing)

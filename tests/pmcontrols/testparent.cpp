@@ -20,6 +20,19 @@ LRESULT CALLBACK TestParent::Proc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         self->notices.push_back(n);
         return 0;
     }
+    if (self && msg == WM_PRINTCLIENT && self->printColour != CLR_NONE) {
+        ++self->prints;
+        HDC dc = reinterpret_cast<HDC>(wp);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        HBRUSH b = CreateSolidBrush(self->printColour);
+        FillRect(dc, &rc, b);
+        DeleteObject(b);
+        if (self->printsChildren && self->prints < 50)
+            for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+                SendMessageA(c, WM_PRINTCLIENT, wp, PRF_CLIENT);
+        return 0;
+    }
     if (self && msg == WM_COMMAND) {
         self->commands.push_back({LOWORD(wp), HIWORD(wp), reinterpret_cast<HWND>(lp)});
         return 0;

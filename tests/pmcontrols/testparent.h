@@ -29,6 +29,12 @@ public:
     HWND Child(const char* cls, int id, int x, int y, int w, int h, const char* text = "", DWORD style = 0,
                DWORD exStyle = 0);
 
+    // When set, WM_PRINTCLIENT fills the client area with this colour, and with
+    // printsChildren it then prints every child into the same DC as well.
+    COLORREF printColour = CLR_NONE;
+    bool printsChildren = false;
+    int prints = 0;
+
     std::vector<Notice> notices;
     std::vector<Command> commands;
     void Clear()

@@ -10,6 +10,7 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <pmcontrols/export.h>
+#include <string>
 
 // Registers the three window classes (global classes of this DLL). Safe to call
 // more than once; answers TRUE when all three classes are available.
@@ -48,6 +49,27 @@ struct NMVKLINK {
     const char* text;     // the decoded text of the link
     BOOL opened;          // the address was allowed and handed to the shell
 };
+
+// Makes a text safe inside a link control's text or inside an href="..." value:
+// & < > " and ' become character references, which the control decodes again.
+// Every address and text that comes from data goes through it before it is put
+// into an anchor.
+inline std::string EscapeLinkText(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (char c : s) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
 
 // True for the addresses a link may open: http:, https: and mailto: (any case,
 // leading blanks ignored), without control characters.
