@@ -6,6 +6,7 @@
 #include <pelmora.h>
 #include <pelmora_host.h>
 #include <string>
+#include "pmtest.h"
 
 namespace {
 
@@ -295,6 +296,21 @@ TEST(HostOnlyInterfaces, HaveTheirFixedIids) {
         EXPECT_EQ(r.text, GuidText(r.iid));
         EXPECT_TRUE(IsEqualGUID(r.iid, r.uuidof)) << r.text;
     }
+}
+
+TEST(EmbeddedTypeLibrary, TheProgramCarriesItAsItsFirstTypeLibResource) {
+    std::string exe = pmtest::InstallDir() + "\\pelmora.exe";
+    std::wstring path(exe.begin(), exe.end());
+    ITypeLib* lib = nullptr;
+    ASSERT_EQ(S_OK, LoadTypeLibEx(path.c_str(), REGKIND_NONE, &lib));
+    TLIBATTR* la = nullptr;
+    ASSERT_EQ(S_OK, lib->GetLibAttr(&la));
+    EXPECT_TRUE(IsEqualGUID(LIBID_PelmoraLib, la->guid));
+    lib->ReleaseTLibAttr(la);
+    ITypeInfo* info = nullptr;
+    EXPECT_EQ(S_OK, lib->GetTypeInfoOfGuid(IID_IPanel, &info));
+    if (info) info->Release();
+    lib->Release();
 }
 
 }  // namespace
