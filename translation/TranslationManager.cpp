@@ -3,6 +3,8 @@
 #include "LanguageXml.h"
 #include "TranslationLog.h"
 
+#include <pmutils/Paths.h>
+
 namespace {
 
 const char kEnglish[] = "english";
@@ -39,18 +41,21 @@ bool IsAbsoluteLanguagePath(const std::string& name)
     return name.size() >= 2 && (name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/');
 }
 
+std::string GetLanguagesDir()
+{
+    return pathAddBackslash(getInstallDir()) + "languages\\";
+}
+
+std::vector<std::string> GetLanguageNames()
+{
+    return GetLanguageNamesIn(GetLanguagesDir());
+}
+
 std::vector<std::string> GetLanguageNamesIn(const std::string& languagesDir)
 {
     std::vector<std::string> names;
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA((WithBackslash(languagesDir) + "*.xml").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE)
-        return names;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-            names.push_back(LanguageNameOfPath(fd.cFileName));
-    } while (FindNextFileA(h, &fd));
-    FindClose(h);
+    for (const std::string& file : glob(WithBackslash(languagesDir) + "*.xml"))
+        names.push_back(LanguageNameOfPath(file));
     return names;
 }
 
