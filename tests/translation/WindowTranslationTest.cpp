@@ -4,6 +4,8 @@
 #include "pmtest.h"
 #include "TranslationFixture.h"
 
+#include <pmcontrols/pmcontrols.h>
+
 #include "TranslationManager.h"
 #include "WindowTranslation.h"
 
@@ -29,6 +31,7 @@ protected:
     {
         scratch = trtest::PrepareFolders(::testing::UnitTest::GetInstance()->current_test_info()->name());
         trtest::StartCollectingBoxes();
+        InitializeIControls();  // the link control class "VKLINK"
         manager = std::make_unique<CTranslationManager>(trtest::SettingsOf(scratch), trtest::LanguagesOf(scratch));
         manager->Init();
         std::string error;
@@ -109,7 +112,7 @@ TEST_F(WindowTranslation, EmptyMenuIsLeftAlone)
 
 TEST_F(WindowTranslation, DialogCaptionAndControlsAreReplacedById)
 {
-    MakeDialog({{"STATIC", 1001, "s1001"},
+    MakeDialog({{"VKLINK", 1001, "s1001"},
                 {"BUTTON", 1002, "b1002"},
                 {"BUTTON", IDOK, "ok"},
                 {"EDIT", 1003, "typed by the user"},
