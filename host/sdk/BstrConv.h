@@ -1,0 +1,54 @@
+#pragma once
+// Text conversions at the COM edge: BSTR <-> ANSI / wide text, VARIANT_BOOL <-> bool.
+#include <windows.h>
+#include <oleauto.h>
+#include <string>
+
+namespace pm {
+
+// BSTR to ANSI text (the ANSI code page); a null BSTR gives an empty text.
+std::string BstrToString(BSTR s);
+// BSTR to wide text; a null BSTR gives an empty text.
+std::wstring BstrToWString(BSTR s);
+// ANSI text to wide text and back (the ANSI code page).
+std::wstring AnsiToWide(const std::string& s);
+std::string WideToAnsi(const std::wstring& s);
+
+// Booleans received across the type library are true only when their low 16 bits
+// are all ones; the system itself sends -1 and 0.
+inline bool IsTrue(long value) { return (value & 0xFFFF) == 0xFFFF; }
+inline VARIANT_BOOL ToVariantBool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
+
+// A temporary BSTR for one interface call: made from ANSI or wide text, freed
+// when the object dies.
+class CTempBstr {
+public:
+    explicit CTempBstr(const std::string& s);
+    explicit CTempBstr(const std::wstring& s);
+    explicit CTempBstr(const char* s);
+    ~CTempBstr();
+    CTempBstr(const CTempBstr&) = delete;
+    CTempBstr& operator=(const CTempBstr&) = delete;
+    operator BSTR() const { return m_bstr; }
+
+private:
+    BSTR m_bstr;
+};
+
+// Owns a BSTR received through an out-parameter; frees it when it dies.
+class COutBstr {
+public:
+    COutBstr() : m_bstr(nullptr) {}
+    ~COutBstr() { SysFreeString(m_bstr); }
+    COutBstr(const COutBstr&) = delete;
+    COutBstr& operator=(const COutBstr&) = delete;
+    BSTR* operator&() { SysFreeString(m_bstr); m_bstr = nullptr; return &m_bstr; }
+    BSTR get() const { return m_bstr; }
+    std::string Str() const { return BstrToString(m_bstr); }
+    std::wstring WStr() const { return BstrToWString(m_bstr); }
+
+private:
+    BSTR m_bstr;
+};
+
+}  // namespace pm
