@@ -1,0 +1,12 @@
+#pragma once
+// The whole support layer.
+#include "BstrConv.h"
+#include "CanvasPtr.h"
+#include "GraphicsPtr.h"
+#include "InstanceMessages.h"
+#include "InterfacePtr.h"
+#include "MsgFormatter.h"
+#include "ServicePtr.h"
+#include "SkinPtr.h"
+#include "UndockedPanel.h"
+#include "XmlPtr.h"
