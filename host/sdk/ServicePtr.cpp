@@ -127,25 +127,29 @@ void CPanelParentPtr::InvalidatePanel(HWND window, const RECT* rect, bool erase)
 bool CPanelConfigPtr::AutoFit() const
 {
     BOOL v = 0;
-    return BoolResult(m_p->AutoFit(&v), v);
+    HRESULT hr = m_p->AutoFit(&v);
+    return BoolResult(hr, v);
 }
 
 bool CPanelConfigPtr::AutoStretch() const
 {
     BOOL v = 0;
-    return BoolResult(m_p->AutoStretch(&v), v);
+    HRESULT hr = m_p->AutoStretch(&v);
+    return BoolResult(hr, v);
 }
 
 bool CPanelConfigPtr::IsCaptionVisible() const
 {
     BOOL v = 0;
-    return BoolResult(m_p->IsCaptionVisible(&v), v);
+    HRESULT hr = m_p->IsCaptionVisible(&v);
+    return BoolResult(hr, v);
 }
 
 bool CPanelConfigPtr::NeedUpdate() const
 {
     BOOL v = 0;
-    return BoolResult(m_p->NeedUpdate(&v), v);
+    HRESULT hr = m_p->NeedUpdate(&v);
+    return BoolResult(hr, v);
 }
 
 void CPanelConfigPtr::SetAutoFit(bool value) const { m_p->SetAutoFit(B(value)); }
