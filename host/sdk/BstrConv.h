@@ -1,8 +1,10 @@
 #pragma once
-// Text conversions at the COM edge: BSTR <-> ANSI / wide text, VARIANT_BOOL <-> bool.
+// Text conversions at the COM edge: BSTR <-> ANSI / wide text.
 #include <windows.h>
 #include <oleauto.h>
 #include <string>
+// pm::IsTrue (true only when the low 16 bits are all ones) and pm::ToVariantBool.
+#include <comkit/values.h>
 
 namespace pm {
 
@@ -13,11 +15,6 @@ std::wstring BstrToWString(BSTR s);
 // ANSI text to wide text and back (the ANSI code page).
 std::wstring AnsiToWide(const std::string& s);
 std::string WideToAnsi(const std::wstring& s);
-
-// Booleans received across the type library are true only when their low 16 bits
-// are all ones; the system itself sends -1 and 0.
-inline bool IsTrue(long value) { return (value & 0xFFFF) == 0xFFFF; }
-inline VARIANT_BOOL ToVariantBool(bool b) { return b ? VARIANT_TRUE : VARIANT_FALSE; }
 
 // A temporary BSTR for one interface call: made from ANSI or wide text, freed
 // when the object dies.

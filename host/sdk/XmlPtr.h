@@ -15,6 +15,8 @@ public:
     CXmlNodePtr() {}
     CXmlNodePtr(IXmlNode* p) : CInterfacePtr<IXmlNode>(p) {}
     CXmlNodePtr(const CInterfacePtr<IXmlNode>& p) : CInterfacePtr<IXmlNode>(p) {}
+    // Takes over a reference the caller already owns.
+    static CXmlNodePtr Adopt(IXmlNode* p) { return CXmlNodePtr(CInterfacePtr<IXmlNode>::Adopt(p)); }
 
     // The tag and the text content (empty when the call fails).
     std::string GetName() const;
@@ -58,6 +60,7 @@ public:
     CXmlBuilderPtr() {}
     CXmlBuilderPtr(IXmlBuilder* p) : CInterfacePtr<IXmlBuilder>(p) {}
     CXmlBuilderPtr(const CInterfacePtr<IXmlBuilder>& p) : CInterfacePtr<IXmlBuilder>(p) {}
+    static CXmlBuilderPtr Adopt(IXmlBuilder* p) { return CXmlBuilderPtr(CInterfacePtr<IXmlBuilder>::Adopt(p)); }
 
     // The builder of a new child element (null when the call fails).
     CXmlBuilderPtr AddChild(const std::string& tag) const;

@@ -10,3 +10,4 @@
 #include "SkinPtr.h"
 #include "UndockedPanel.h"
 #include "XmlPtr.h"
+#include "GridCtrl.h"
