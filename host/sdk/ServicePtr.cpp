@@ -36,7 +36,7 @@ std::string CTranslatorPtr::Msg(int id) const
     return MsgA(buf);
 }
 
-std::string CTranslatorPtr::MsgA(const char* id) const { return MsgS(id ? id : ""); }
+std::string CTranslatorPtr::MsgA(const char* id) const { return MsgS(id ? std::string(id) : std::string()); }
 
 std::string CTranslatorPtr::MsgS(const std::string& id) const
 {
