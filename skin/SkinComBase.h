@@ -2,6 +2,7 @@
 // Reference counting and interface lookup for the skin objects.
 #include <windows.h>
 #include <oaidl.h>
+#include <pelmora.h>
 #include <new>
 #include <utility>
 

@@ -1,6 +1,7 @@
 #include "SkinParts.h"
 #include "SkinNode.h"
 #include "SkinTables.h"
+#include <pmutils/Paths.h>
 #include <shlwapi.h>
 #include <algorithm>
 #include <cmath>
@@ -67,12 +68,7 @@ void SetInstallFolder(const std::string& folder) { g_installFolder = WithBacksla
 
 std::string InstallFolder()
 {
-    if (g_installFolder.empty()) {
-        char exe[MAX_PATH] = {};
-        GetModuleFileNameA(nullptr, exe, MAX_PATH);
-        PathRemoveFileSpecA(exe);
-        g_installFolder = WithBackslash(exe);
-    }
+    if (g_installFolder.empty()) g_installFolder = WithBackslash(getInstallDir());
     return g_installFolder;
 }
 
@@ -324,7 +320,10 @@ HRESULT CBitmapFill::Draw(const std::string& folder, Graphics& g, const RECT& sk
         og.Clear(Color(0xFFFF00FF));
         ImageAttributes wrap;
         MagentaKey(wrap);
-        wrap.SetWrapMode(m_style == 5 ? WrapModeClamp : WrapModeTile, Color(0xFF000000));
+        // Stretching samples the image's edge pixels: a stretched image keeps its
+        // own edges (GDI+'s clamp would blend in the border colour), a tiled one
+        // wraps around.
+        wrap.SetWrapMode(m_style == 5 ? WrapModeTileFlipXY : WrapModeTile, Color(0xFF000000));
         if (!m_margins[0] && !m_margins[1] && !m_margins[2] && !m_margins[3])
             og.DrawImage(m_image, Rect(0, 0, w, h), 0, 0, iw - 1, ih, UnitPixel, &wrap);
         else

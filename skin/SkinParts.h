@@ -198,6 +198,7 @@ private:
     float m_size = 8.0f;
     int m_style = 0;
     std::unique_ptr<Gdiplus::Font> m_font;
+    bool m_fontOk = false;
     std::unique_ptr<Gdiplus::StringFormat> m_format;
     bool m_haveLogFont = false;
     LOGFONTA m_logFont = {};

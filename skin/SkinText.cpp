@@ -87,16 +87,22 @@ CText::~CText() = default;
 
 void CText::MakeFont()
 {
+    m_fontOk = true;
     m_font.reset(new Font(m_family.c_str(), m_size, m_style, UnitPoint));
-    if (m_font->GetLastStatus() != Ok) {
-        // An unknown family still draws, in the system's sans-serif face.
-        m_font.reset(new Font(FontFamily::GenericSansSerif(), m_size, m_style, UnitPoint));
+    if (m_font->GetLastStatus() == Ok) return;
+    // A family the system lacks still draws, in the first sans-serif face found.
+    static const wchar_t* const kFallbacks[] = {L"Tahoma", L"Arial", L"Liberation Sans", L"DejaVu Sans"};
+    for (const wchar_t* name : kFallbacks) {
+        m_font.reset(new Font(name, m_size, m_style, UnitPoint));
+        if (m_font->GetLastStatus() == Ok) return;
     }
+    m_font.reset(new Font(FontFamily::GenericSansSerif(), m_size, m_style, UnitPoint));
+    m_fontOk = m_font->GetLastStatus() == Ok;
 }
 
 const Font* CText::FontOrNull() const
 {
-    return m_font && m_font->GetLastStatus() == Ok ? m_font.get() : nullptr;
+    return m_font && m_fontOk ? m_font.get() : nullptr;
 }
 
 void CText::SetFont(const std::wstring& family, float size, int style)

@@ -1,0 +1,196 @@
+#include "skin_support.h"
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace Gdiplus;
+
+namespace skintest {
+
+namespace {
+
+// GDI+ is up for the whole test program, as the program itself starts it first.
+class GdiplusEnvironment : public testing::Environment {
+public:
+    void SetUp() override
+    {
+        GdiplusStartupInput in;
+        GdiplusStartup(&m_token, &in, nullptr);
+    }
+    void TearDown() override { GdiplusShutdown(m_token); }
+
+private:
+    ULONG_PTR m_token = 0;
+};
+testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
+
+template <class I>
+class Unknown : public I {
+public:
+    explicit Unknown(const IID& iid) : m_iid(iid) {}
+    virtual ~Unknown() = default;
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        *ppv = nullptr;
+        if (riid == IID_IUnknown || riid == m_iid || (riid == IID_IDispatch && m_iid != IID_IUnknown)) {
+            *ppv = static_cast<I*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
+    STDMETHODIMP_(ULONG) Release() override
+    {
+        ULONG r = --m_refs;
+        if (!r) delete this;
+        return r;
+    }
+
+private:
+    IID m_iid;
+    ULONG m_refs = 1;
+};
+
+template <class I>
+class Dispatch : public Unknown<I> {
+public:
+    using Unknown<I>::Unknown;
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
+    {
+        return E_NOTIMPL;
+    }
+};
+
+class FakeGraphics : public Dispatch<IGraphics> {
+public:
+    explicit FakeGraphics(Graphics* g) : Dispatch(IID_IGraphics), m_g(g) {}
+    STDMETHODIMP TakeoverHDC(INT) override { return E_NOTIMPL; }
+    STDMETHODIMP ReleaseHDC() override { return S_OK; }
+    STDMETHODIMP Get(INT* g) override
+    {
+        *g = INT(reinterpret_cast<INT_PTR>(m_g));
+        return S_OK;
+    }
+
+private:
+    Graphics* m_g;
+};
+
+class FakeSettings : public Dispatch<IGlobalSettings> {
+public:
+    explicit FakeSettings(int undocked) : Dispatch(IID_IGlobalSettings), m_undocked(undocked) {}
+    STDMETHODIMP GetInt(EGlobalParam p, INT* v) override
+    {
+        *v = p == UNDOCKED_TEXT_COLOR ? m_undocked : 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetString(EGlobalParam, BSTR* v) override
+    {
+        *v = SysAllocString(L"");
+        return S_OK;
+    }
+    STDMETHODIMP GetCodedString(EGlobalParam, BSTR* v) override
+    {
+        *v = SysAllocString(L"");
+        return S_OK;
+    }
+    STDMETHODIMP SetInt(EGlobalParam, INT) override { return S_OK; }
+    STDMETHODIMP SetString(EGlobalParam, BSTR) override { return S_OK; }
+    STDMETHODIMP SetCodedString(EGlobalParam, BSTR) override { return S_OK; }
+
+private:
+    int m_undocked;
+};
+
+class FakeParent : public Dispatch<IPanelParent> {
+public:
+    explicit FakeParent(int* calls) : Dispatch(IID_IPanelParent), m_calls(calls) {}
+    STDMETHODIMP ActivatePanel(INT) override { return S_OK; }
+    STDMETHODIMP SetCaption(INT, BSTR) override { return S_OK; }
+    STDMETHODIMP DrawBackground(IGraphics* graphics, INT, RECT* rc) override
+    {
+        ++*m_calls;
+        INT p = 0;
+        graphics->Get(&p);
+        SolidBrush green{Color(0xFF00FF00)};
+        reinterpret_cast<Graphics*>(p)->FillRectangle(&green, int(rc->left), int(rc->top),
+                                                      int(rc->right - rc->left), int(rc->bottom - rc->top));
+        return S_OK;
+    }
+    STDMETHODIMP DrawPanelBackground(IGraphics*, INT) override { return S_OK; }
+    STDMETHODIMP DrawControlBackground(IGraphics*, INT, INT) override { return S_OK; }
+    STDMETHODIMP ArrangePanels() override { return S_OK; }
+    STDMETHODIMP InvalidatePanel(INT, RECT*, BOOL) override { return S_OK; }
+
+private:
+    int* m_calls;
+};
+
+}  // namespace
+
+Canvas::Canvas(int w, int h, DWORD clear) : bitmap(w, h, PixelFormat32bppARGB)
+{
+    g = new Graphics(&bitmap);
+    g->Clear(Color(clear));
+    graphics = MakeGraphics(g);
+}
+
+Canvas::~Canvas()
+{
+    graphics->Release();
+    delete g;
+}
+
+DWORD Canvas::Pixel(int x, int y)
+{
+    g->Flush(FlushIntentionSync);
+    Color c;
+    bitmap.GetPixel(x, y, &c);
+    return c.GetValue();
+}
+
+IGraphics* MakeGraphics(Graphics* g) { return new FakeGraphics(g); }
+IGlobalSettings* MakeSettings(int undocked) { return new FakeSettings(undocked); }
+IUnknown* MakePanelParent(int* calls) { return static_cast<IPanelParent*>(new FakeParent(calls)); }
+IUnknown* MakePlainObject() { return new Unknown<IUnknown>(IID_IUnknown); }
+
+bool SavePng(Bitmap& bitmap, const std::string& path)
+{
+    UINT n = 0, size = 0;
+    GetImageEncodersSize(&n, &size);
+    std::vector<BYTE> buf(size);
+    auto* codecs = reinterpret_cast<ImageCodecInfo*>(buf.data());
+    GetImageEncoders(n, size, codecs);
+    for (UINT i = 0; i < n; ++i)
+        if (wcscmp(codecs[i].MimeType, L"image/png") == 0)
+            return bitmap.Save(W(path).c_str(), &codecs[i].Clsid, nullptr) == Ok;
+    return false;
+}
+
+bool WriteSolidPng(const std::string& path, int w, int h, DWORD argb)
+{
+    Bitmap b(w, h, PixelFormat32bppARGB);
+    {
+        Graphics g(&b);
+        g.Clear(Color(argb));
+    }
+    return SavePng(b, path);
+}
+
+std::wstring W(const std::string& s)
+{
+    int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, nullptr, 0);
+    std::wstring w(size_t(n), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, &w[0], n);
+    w.resize(size_t(n > 0 ? n - 1 : 0));
+    return w;
+}
+
+}  // namespace skintest
