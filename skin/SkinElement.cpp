@@ -1,5 +1,5 @@
 #include "SkinElement.h"
-#include "SkinComBase.h"
+#include <comkit/comkit.h>
 
 using namespace Gdiplus;
 
@@ -34,13 +34,18 @@ DWORD UndockedTextColor(IGlobalSettings* settings, bool& set)
 
 // ------------------------------------------------------------------ read-only element
 
-class CSkinElementImpl : public ComObject<CSkinElementImpl, ISkinElement> {
+class CSkinElementImpl : public comkit::Dispatch<ISkinElement> {
 public:
+    COMKIT_BEGIN_MAP(CSkinElementImpl)
+    COMKIT_INTERFACE(ISkinElement)
+    COMKIT_INTERFACE_AS(IDispatch, ISkinElement)
+    COMKIT_END_MAP()
+
     explicit CSkinElementImpl(const ElementData& d) : m(d)
     {
         if (m.settings) m.settings->AddRef();
     }
-    ~CSkinElementImpl() override
+    ~CSkinElementImpl()
     {
         if (m.settings) m.settings->Release();
     }
@@ -272,8 +277,14 @@ private:
 
 // ------------------------------------------------------------------ editable element
 
-class CSkinCreateImpl : public ComObject<CSkinCreateImpl, ISkinElement, ISkinElementCreate> {
+class CSkinCreateImpl : public comkit::Dispatch<ISkinElementCreate>, public comkit::Dispatch<ISkinElement> {
 public:
+    COMKIT_BEGIN_MAP(CSkinCreateImpl)
+    COMKIT_INTERFACE(ISkinElementCreate)
+    COMKIT_INTERFACE(ISkinElement)
+    COMKIT_INTERFACE_AS(IDispatch, ISkinElementCreate)
+    COMKIT_END_MAP()
+
     CSkinCreateImpl(const ChosenParts& parts, const std::string& folder)
         : m_outline(std::make_shared<COutline>(*parts.outline)),
           m_text(std::make_shared<CText>(*parts.text)),
@@ -466,14 +477,14 @@ HRESULT CreateSkinElement(const ElementData& data, ISkinElement** out)
 {
     if (!out) return E_POINTER;
     *out = nullptr;
-    return CSkinElementImpl::CreateInstance(out, data);
+    return comkit::CreateInstance<CSkinElementImpl>(out, data);
 }
 
 HRESULT CreateEditableElement(const ChosenParts& parts, const std::string& imageFolder, ISkinElementCreate** out)
 {
     if (!out) return E_POINTER;
     *out = nullptr;
-    return CSkinCreateImpl::CreateInstance(out, parts, imageFolder);
+    return comkit::CreateInstance<CSkinCreateImpl>(out, parts, imageFolder);
 }
 
 AppearanceRecord RebuildParts(ISkinElement* e)

@@ -83,9 +83,9 @@ HRESULT CSkinsManagerImpl::Create(CSkinsManagerImpl** out)
 {
     if (!out) return E_POINTER;
     *out = nullptr;
-    ISkinManager* m = nullptr;
-    HRESULT hr = CreateInstance(&m);
-    if (SUCCEEDED(hr)) *out = static_cast<CSkinsManagerImpl*>(m);
+    comkit::Object<CSkinsManagerImpl>* m = nullptr;
+    HRESULT hr = comkit::Object<CSkinsManagerImpl>::Create(&m);
+    if (SUCCEEDED(hr)) *out = m;
     return hr;
 }
 

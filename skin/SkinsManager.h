@@ -1,16 +1,22 @@
 #pragma once
 // The skin manager: finds the installed skins, loads the current one over the
 // default skin "blue", adds plug-in skin files and hands out skin elements.
-#include "SkinComBase.h"
 #include "SkinElement.h"
+#include <comkit/comkit.h>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-class CSkinsManagerImpl : public skin::ComObject<CSkinsManagerImpl, ISkinManager> {
+class CSkinsManagerImpl : public comkit::Dispatch<ISkinManager> {
 public:
-    // A new manager with one reference (the caller's); S_OK or E_OUTOFMEMORY.
+    COMKIT_BEGIN_MAP(CSkinsManagerImpl)
+    COMKIT_INTERFACE(ISkinManager)
+    COMKIT_INTERFACE_AS(IDispatch, ISkinManager)
+    COMKIT_END_MAP()
+
+    // A new manager with one reference (the caller's, dropped with Release());
+    // S_OK or E_OUTOFMEMORY.
     static HRESULT Create(CSkinsManagerImpl** out);
 
     // Fresh private data (defaults, counters, measuring graphics); the settings
@@ -40,7 +46,7 @@ public:
     STDMETHODIMP Remove(INT elementId) override;
 
     CSkinsManagerImpl();
-    ~CSkinsManagerImpl() override;
+    ~CSkinsManagerImpl();
 
 private:
     struct Impl;
