@@ -236,6 +236,7 @@ struct LinkWindow {
     std::vector<Link> links;
     std::vector<Fragment> frags;
     int pressed = -1;
+    int focusLink = 0;          // the link Enter opens while the control has the focus
     bool askingParent = false;  // a parent that prints its children must not loop back
 
     ~LinkWindow()
@@ -272,6 +273,7 @@ struct LinkWindow {
         t.resize(lstrlenA(t.c_str()));
         Parse(t, runs, links);
         pressed = -1;
+        focusLink = 0;
         Layout();
     }
 
@@ -420,6 +422,20 @@ struct LinkWindow {
                         nullptr);
         }
         SelectObject(dc, oldFont);
+        if (GetFocus() == hwnd && focusLink < static_cast<int>(links.size())) {
+            // One focus rectangle per line of the focused link.
+            RECT line = {};
+            for (size_t k = 0; k <= frags.size(); ++k) {
+                bool in = k < frags.size() && frags[k].link == focusLink;
+                if (in && !IsRectEmpty(&line) && frags[k].rc.top == line.top) {
+                    line.right = frags[k].rc.right;
+                    continue;
+                }
+                if (!IsRectEmpty(&line)) DrawFocusRect(dc, &line);
+                SetRectEmpty(&line);
+                if (in) line = frags[k].rc;
+            }
+        }
         if (dc == mem) {
             BitBlt(target, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
             SelectObject(mem, oldBmp);
@@ -538,8 +554,45 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_PRINTCLIENT:
         self->Paint(reinterpret_cast<HDC>(wp));
         return 0;
-    case WM_GETDLGCODE:
-        return DLGC_STATIC;
+    case WM_GETDLGCODE: {
+        // Without WS_TABSTOP the control is a static text; with it, Tab walks
+        // through its links before leaving, and Enter opens the focused one.
+        if (!(GetWindowLongA(hwnd, GWL_STYLE) & WS_TABSTOP) || self->links.empty()) return DLGC_STATIC;
+        const MSG* m = reinterpret_cast<const MSG*>(lp);
+        if (m && m->message == WM_KEYDOWN) {
+            if (m->wParam == VK_RETURN) return DLGC_WANTMESSAGE;
+            if (m->wParam == VK_TAB) {
+                bool back = GetKeyState(VK_SHIFT) < 0;
+                int next = self->focusLink + (back ? -1 : 1);
+                if (next >= 0 && next < static_cast<int>(self->links.size())) return DLGC_WANTMESSAGE;
+            }
+        }
+        return DLGC_WANTCHARS;
+    }
+    case WM_SETFOCUS:
+        if (GetKeyState(VK_SHIFT) < 0 && GetKeyState(VK_TAB) < 0 && !self->links.empty())
+            self->focusLink = static_cast<int>(self->links.size()) - 1;
+        else if (GetKeyState(VK_TAB) < 0)
+            self->focusLink = 0;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_KILLFOCUS:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_KEYDOWN: {
+        const int n = static_cast<int>(self->links.size());
+        if (n == 0 || !IsWindowEnabled(hwnd)) return 0;
+        if (wp == VK_TAB) {
+            int next = self->focusLink + (GetKeyState(VK_SHIFT) < 0 ? -1 : 1);
+            if (next >= 0 && next < n) {
+                self->focusLink = next;
+                InvalidateRect(hwnd, nullptr, FALSE);
+            }
+        } else if ((wp == VK_RETURN || wp == VK_SPACE) && self->focusLink < n) {
+            self->Activate(self->focusLink);
+        }
+        return 0;
+    }
     case WM_SETCURSOR:
         if (LOWORD(lp) == HTCLIENT && IsWindowEnabled(hwnd)) {
             POINT pt;
@@ -553,7 +606,11 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         break;
     case WM_LBUTTONDOWN:
         self->pressed = IsWindowEnabled(hwnd) ? self->HitTest(PointOf(lp)) : -1;
-        if (self->pressed >= 0) SetCapture(hwnd);
+        if (self->pressed >= 0) {
+            self->focusLink = self->pressed;
+            if ((GetWindowLongA(hwnd, GWL_STYLE) & WS_TABSTOP) && GetFocus() != hwnd) SetFocus(hwnd);
+            SetCapture(hwnd);
+        }
         return 0;
     case WM_LBUTTONUP: {
         int pressed = self->pressed;

@@ -165,6 +165,29 @@ TEST_F(Link, EscapedDataStaysInsideItsAnchor)
     EXPECT_EQ(EscapeLinkText("a&<>\"'z"), "a&amp;&lt;&gt;&quot;&#39;z");
 }
 
+TEST_F(Link, TheKeyboardWalksThroughTheLinks)
+{
+    HWND w = Make("<a href=\"https://one.example\">one</a> and <a href=\"https://two.example\">two</a>", 400, 100,
+                  WS_TABSTOP);
+    MSG tab = {w, WM_KEYDOWN, VK_TAB, 0};
+    MSG enter = {w, WM_KEYDOWN, VK_RETURN, 0};
+    SetFocus(w);
+    ASSERT_EQ(GetFocus(), w);
+    EXPECT_EQ(SendMessageA(w, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)) & DLGC_WANTMESSAGE,
+              DLGC_WANTMESSAGE);
+    EXPECT_EQ(SendMessageA(w, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&tab)) & DLGC_WANTMESSAGE,
+              DLGC_WANTMESSAGE) << "Tab moves on to the second link";
+    SendMessageA(w, WM_KEYDOWN, VK_RETURN, 0);
+    SendMessageA(w, WM_KEYDOWN, VK_TAB, 0);
+    SendMessageA(w, WM_KEYDOWN, VK_SPACE, 0);
+    EXPECT_EQ(g_opened, (std::vector<std::string>{"https://one.example", "https://two.example"}));
+    EXPECT_EQ(SendMessageA(w, WM_GETDLGCODE, VK_TAB, reinterpret_cast<LPARAM>(&tab)) & DLGC_WANTMESSAGE, 0)
+        << "after the last link Tab leaves the control";
+    // Without WS_TABSTOP the control is a static text for the dialog manager.
+    HWND plain = Make("<a href=\"https://one.example\">one</a>");
+    EXPECT_EQ(SendMessageA(plain, WM_GETDLGCODE, VK_RETURN, reinterpret_cast<LPARAM>(&enter)), DLGC_STATIC);
+}
+
 TEST_F(Link, ClicksOutsideLinksDoNothing)
 {
     // Plain text, an anchor without an address, and a press that ends elsewhere.

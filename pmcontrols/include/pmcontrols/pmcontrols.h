@@ -36,6 +36,8 @@ PMCONTROLS_API void FastRectangle(HDC dc, int left, int top, int right, int bott
 // A click on a link opens its address when it is an http:, https: or mailto:
 // address (any other address, such as file: or a program path, is not opened),
 // and then the parent gets WM_NOTIFY with code VLN_LINKCLICKED and an NMVKLINK.
+// With WS_TABSTOP the control takes the focus: Tab goes from link to link before
+// it leaves the control, and Enter or the space bar opens the focused link.
 
 // wParam 0, lParam = COLORREF: sets the link colour; answers the previous one.
 #define VLM_SETLINKCOLOR (WM_USER + 2)
