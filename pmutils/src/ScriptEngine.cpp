@@ -1,6 +1,7 @@
 // Active Scripting host: one engine per language, sharing the named items and
 // one site that collects (and, unless silent, shows) the script errors.
 #include <pmutils/ScriptEngine.h>
+#include <pmutils/Log.h>
 #include <ole2.h>
 #include <oleauto.h>
 #include <algorithm>
@@ -134,6 +135,9 @@ public:
     void ReportError(const std::string& text)
     {
         errors.push_back(text);
+        std::string line = text;
+        std::replace(line.begin(), line.end(), '\n', ';');
+        PMLOG << "Script error: " << line << std::endl;
         if (!silent)
             MessageBoxA(window, text.c_str(), "Pelmora", MB_OK | MB_ICONERROR);
     }

@@ -29,10 +29,30 @@ public:
     }
 
 private:
+    // A box of this process only: other test programs may show theirs meanwhile.
+    static BOOL CALLBACK IsOwnBox(HWND w, LPARAM p)
+    {
+        char cls[16] = "", title[16] = "";
+        DWORD pid = 0;
+        GetWindowThreadProcessId(w, &pid);
+        GetClassNameA(w, cls, sizeof cls);
+        GetWindowTextA(w, title, sizeof title);
+        if (pid == GetCurrentProcessId() && !strcmp(cls, "#32770") && !strcmp(title, "Pelmora")) {
+            *reinterpret_cast<HWND*>(p) = w;
+            return FALSE;
+        }
+        return TRUE;
+    }
+    static HWND OwnBox()
+    {
+        HWND found = nullptr;
+        EnumWindows(IsOwnBox, reinterpret_cast<LPARAM>(&found));
+        return found;
+    }
     void Run()
     {
         while (!m_stop) {
-            HWND box = FindWindowA("#32770", "Pelmora");
+            HWND box = OwnBox();
             if (box && box != m_last) {
                 char text[2048] = "";
                 GetDlgItemTextA(box, 0xFFFF, text, sizeof text);
