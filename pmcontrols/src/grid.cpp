@@ -835,8 +835,13 @@ LRESULT CALLBACK GridProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
-    case WM_GETDLGCODE:
+    case WM_GETDLGCODE: {
+        // Escape during a drag cancels the drag, not the dialog.
+        const MSG* m = reinterpret_cast<const MSG*>(lp);
+        if (g->tracking && m && m->message == WM_KEYDOWN && m->wParam == VK_ESCAPE)
+            return DLGC_WANTARROWS | DLGC_WANTCHARS | DLGC_WANTMESSAGE;
         return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    }
     case WM_LBUTTONDOWN:
         g->OnButtonDown(PointOf(lp), wp);
         return 0;

@@ -290,6 +290,22 @@ TEST_F(Grid, DraggingRowsReordersThemAndTellsTheParent)
         }
         EXPECT_NE(GetCapture(), grid);
     }
+
+    // Escape during a drag: the grid takes the key from the dialog and nothing moves.
+    const int first = static_cast<int>(Send(GCM_GETNEXTROW, GCNR_FIRSTDISPLAYED, 0));
+    const std::string before = Order(col);
+    parent.Clear();
+    Send(WM_LBUTTONDOWN, MK_LBUTTON, Pt(20, MidY(first)));
+    Send(WM_MOUSEMOVE, MK_LBUTTON, Pt(20, MidY(first) + 40));
+    MSG escape = {grid, WM_KEYDOWN, VK_ESCAPE, 0};
+    EXPECT_TRUE(Send(WM_GETDLGCODE, VK_ESCAPE, reinterpret_cast<LPARAM>(&escape)) & DLGC_WANTMESSAGE);
+    Send(WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_NE(GetCapture(), grid);
+    Send(WM_LBUTTONUP, 0, Pt(20, MidY(first) + 40));
+    EXPECT_EQ(Order(col), before);
+    const std::vector<int> codes = parent.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), GCN_ROWSREORDERED), 0);
+    EXPECT_FALSE(Send(WM_GETDLGCODE, VK_ESCAPE, reinterpret_cast<LPARAM>(&escape)) & DLGC_WANTMESSAGE);
 }
 
 TEST_F(Grid, UserSelectionChangesAreReported)
