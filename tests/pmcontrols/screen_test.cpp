@@ -6,7 +6,9 @@
 TEST(ControlsShot, DialogWithTheThreeControls)
 {
     TestParent parent(460, 360, true);
-    SetWindowPos(parent.hwnd(), HWND_TOPMOST, 40, 40, 0, 0, SWP_NOSIZE);
+    // Away from the screen's corner, where other tests' windows tend to appear.
+    SetWindowPos(parent.hwnd(), HWND_TOPMOST, 700, 400, 0, 0, SWP_NOSIZE);
+    SetForegroundWindow(parent.hwnd());
     HFONT font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
 
     HWND link = parent.Child(PMC_LINKCLASS, 246, 10, 10, 430, 50,
