@@ -118,8 +118,10 @@ public:
     };
     class Site;
 
+    static const size_t kMaxErrors = 100;
     HWND window = nullptr;
     bool silent = false;
+    bool showingError = false;
     Site* site = nullptr;
     std::vector<Engine> engines;  // the first one is the default (JScript)
     std::vector<Item> items;
@@ -134,12 +136,20 @@ public:
 
     void ReportError(const std::string& text)
     {
+        // A script that fails on every event must not fill the memory: the latest
+        // errors are kept.
+        if (errors.size() >= kMaxErrors)
+            errors.erase(errors.begin());
         errors.push_back(text);
         std::string line = text;
         std::replace(line.begin(), line.end(), '\n', ';');
         PMLOG << "Script error: " << line << std::endl;
-        if (!silent)
+        // One box at a time: events that fail again while it is open are only kept.
+        if (!silent && !showingError) {
+            showingError = true;
             MessageBoxA(window, text.c_str(), "Pelmora", MB_OK | MB_ICONERROR);
+            showingError = false;
+        }
     }
 
     DWORD AddScriptName(const std::string& name)

@@ -106,17 +106,21 @@ struct Language {
     const char* function;  // defines twice(x): logs "twice " & x and returns host.Add(x, x)
     const char* global;    // defines viaGlobals(): Say through the global members, returns Name
     const char* expression;
+    const char* panel;     // OnClick(n): adds n to a count, tells pm, returns ctl.Name
 };
 
 const Language kLanguages[] = {
     {"js",
      "function twice(x) {\n  host.Say('twice ' + x);\n  return host.Add(x, x);\n}\n",
      "function viaGlobals() { Say('global'); return Name; }",
-     "host.Add(2, 3) * 10"},
+     "host.Add(2, 3) * 10",
+     "var clicks = 0;\nfunction OnClick(n) { clicks += n; pm.Say('click ' + clicks); return ctl.Name; }\n"},
     {"VBScript",
      "Function twice(x)\n  host.Say \"twice \" & x\n  twice = host.Add(x, x)\nEnd Function\n",
      "Function viaGlobals()\n  Say \"global\"\n  viaGlobals = Name\nEnd Function\n",
-     "host.Add(2, 3) * 10"},
+     "host.Add(2, 3) * 10",
+     "Dim clicks\nclicks = 0\nFunction OnClick(n)\n  clicks = clicks + n\n  pm.Say \"click \" & clicks\n"
+     "  OnClick = ctl.Name\nEnd Function\n"},
 };
 
 class EachLanguage : public EngineFixture, public testing::WithParamInterface<Language> {};
@@ -154,20 +158,12 @@ TEST_P(EachLanguage, GlobalMembersAreReachableWithoutTheItemName)
     EXPECT_EQ(host.log, std::vector<std::string>{"global"});
 }
 
-INSTANTIATE_TEST_SUITE_P(Engines, EachLanguage, testing::ValuesIn(kLanguages),
-                         [](const testing::TestParamInfo<Language>& i) { return std::string(i.param.name); });
-
-TEST_F(EngineFixture, ItemScriptIsCalledThroughItsDispatchAfterConnecting)
+TEST_P(EachLanguage, ItemScriptIsCalledThroughItsDispatchAfterConnecting)
 {
     // The script panel's order: the site item first, the script under it, its
     // dispatch, further items, then the connected state.
     ASSERT_EQ(engine.RegisterObject(L"pm", &host, SCRIPTITEM_ISVISIBLE | SCRIPTITEM_ISSOURCE), S_OK);
-    ASSERT_EQ(engine.AddScript("pm", "jscript",
-                               "var clicks = 0;\nfunction OnClick(n) { clicks += n; pm.Say('click ' + clicks); "
-                               "return ctl.Name; }\n",
-                               "panel"),
-              S_OK)
-        << engine.GetLastErrorText();
+    ASSERT_EQ(engine.AddScript("pm", GetParam().name, GetParam().panel, "panel"), S_OK) << engine.GetLastErrorText();
     IDispatch* script = nullptr;
     ASSERT_EQ(engine.GetScript("pm", &script), S_OK);
     ASSERT_NE(script, nullptr);
@@ -194,6 +190,9 @@ TEST_F(EngineFixture, ItemScriptIsCalledThroughItsDispatchAfterConnecting)
     EXPECT_EQ(control.refs, 1);
     EXPECT_EQ(host.refs, 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Engines, EachLanguage, testing::ValuesIn(kLanguages),
+                         [](const testing::TestParamInfo<Language>& i) { return std::string(i.param.name); });
 
 struct ErrorCase {
     const char* language;
@@ -239,9 +238,13 @@ TEST_F(EngineFixture, ErrorInsideCalledFunctionFailsTheCall)
 
 TEST_F(EngineFixture, SilentModeShowsNoBoxAndOtherwiseTheErrorIsShown)
 {
+    // As a script sent by another program runs: the host item, silent, run at once.
     BoxWatcher boxes;
+    ASSERT_EQ(engine.RegisterObject("pelmora", &host, SCRIPTITEM_ISVISIBLE | SCRIPTITEM_ISSOURCE), S_OK);
     engine.SetSilent(true);
-    EXPECT_NE(engine.RunScript("", "js", "throw new Error('quiet');", "Exec:quiet"), S_OK);
+    EXPECT_NE(engine.RunScript("pelmora", "js", "pelmora.Say('before');\nthrow new Error('quiet');", "Exec:quiet"),
+              S_OK);
+    EXPECT_EQ(host.log, std::vector<std::string>{"before"});
     EXPECT_TRUE(boxes.Texts().empty());
     EXPECT_NE(engine.GetLastErrorText().find("quiet"), std::string::npos) << engine.GetLastErrorText();
 
@@ -252,6 +255,53 @@ TEST_F(EngineFixture, SilentModeShowsNoBoxAndOtherwiseTheErrorIsShown)
     EXPECT_NE(texts[0].find("loud"), std::string::npos) << texts[0];
     EXPECT_NE(texts[0].find("Line: 2"), std::string::npos) << texts[0];
     EXPECT_EQ(engine.GetErrors().size(), 2u);
+}
+
+// Calls the failing script function bad() whenever it gets WM_APP.
+LRESULT CALLBACK CallBadProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_APP) {
+        VARIANT r;
+        reinterpret_cast<CScriptEngine*>(GetWindowLongPtrA(w, GWLP_USERDATA))->CallFunction("", "bad", nullptr, 0, &r);
+        return 0;
+    }
+    return DefWindowProcA(w, msg, wp, lp);
+}
+
+TEST_F(EngineFixture, ErrorsWhileTheBoxIsOpenAreOnlyCollected)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = CallBadProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "ScriptEventSource";
+    RegisterClassA(&wc);
+    HWND events = CreateWindowA("ScriptEventSource", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    ASSERT_NE(events, nullptr);
+    SetWindowLongPtrA(events, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&engine));
+    ASSERT_EQ(engine.RunScript("", "js", "function bad() { return nothing.here; }", "events"), S_OK);
+
+    BoxWatcher boxes;
+    engine.SetSilent(false);
+    for (int i = 0; i < 3; ++i)
+        PostMessageA(events, WM_APP, 0, 0);  // handled by the box's message loop
+    EXPECT_NE(engine.RunScript("", "js", "throw new Error('first');", "Exec:first"), S_OK);
+    auto texts = boxes.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find("first"), std::string::npos) << texts[0];
+    EXPECT_EQ(engine.GetErrors().size(), 4u);
+    DestroyWindow(events);
+}
+
+TEST_F(EngineFixture, OnlyTheLatestErrorsAreKept)
+{
+    ASSERT_EQ(engine.RunScript("", "js", "function fail(n) { throw new Error('failure ' + n); }", "s"), S_OK);
+    for (int i = 1; i <= 150; ++i) {
+        VARIANT n = Int(i), r;
+        EXPECT_HRESULT_FAILED(engine.CallFunction("", "fail", &n, 1, &r));
+    }
+    ASSERT_EQ(engine.GetErrors().size(), 100u);
+    EXPECT_NE(engine.GetErrors().front().find("failure 51"), std::string::npos) << engine.GetErrors().front();
+    EXPECT_NE(engine.GetLastErrorText().find("failure 150"), std::string::npos) << engine.GetLastErrorText();
 }
 
 TEST_F(EngineFixture, UnknownFunctionAndLanguageFailCleanly)

@@ -55,11 +55,12 @@ public:
     SCRIPTSTATE GetScriptState() const;
 
     // Silent mode: script errors are only collected; otherwise each is also shown in a
-    // message box owned by the Init window.
+    // message box owned by the Init window (errors while that box is open are only
+    // collected).
     void SetSilent(bool silent);
     bool IsSilent() const;
     // The texts of the errors so far (description, script name, line, character and
-    // source line) and the latest one.
+    // source line; the latest 100) and the latest one. Each error is also logged.
     const std::vector<std::string>& GetErrors() const;
     std::string GetLastErrorText() const;
     void ClearErrors();
