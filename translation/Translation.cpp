@@ -3,6 +3,9 @@
 #include "LanguageXml.h"
 #include "TranslationLog.h"
 
+#include <pmutils/Paths.h>
+#include <pmutils/Texts.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
@@ -346,32 +349,6 @@ std::basic_string<Char> Unescape(const std::basic_string<Char>& text)
 std::string UnescapeText(const std::string& text) { return Unescape(text); }
 std::wstring UnescapeTextW(const std::wstring& text) { return Unescape(text); }
 
-std::string WideToAnsi(const std::wstring& text)
-{
-    if (text.empty())
-        return std::string();
-    const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(n, '\0');
-    WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), &out[0], n, nullptr, nullptr);
-    return out;
-}
-
-std::wstring AnsiToWide(const std::string& text)
-{
-    if (text.empty())
-        return std::wstring();
-    const int n = MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0);
-    std::wstring out(n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), int(text.size()), &out[0], n);
-    return out;
-}
-
-std::string LanguageNameOfPath(const std::string& path)
-{
-    const size_t slash = path.find_last_of("\\/");
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos)
-        name.erase(dot);
-    return name;
-}
+std::string WideToAnsi(const std::wstring& text) { return w2std(text); }
+std::wstring AnsiToWide(const std::string& text) { return std2w(text); }
+std::string LanguageNameOfPath(const std::string& path) { return getFileTitle(path); }
