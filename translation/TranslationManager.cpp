@@ -33,14 +33,6 @@ std::wstring PrepareMessage(std::wstring text)
 
 }  // namespace
 
-bool IsAbsoluteLanguagePath(const std::string& name)
-{
-    if (name.size() >= 3 && isalpha(static_cast<unsigned char>(name[0])) && name[1] == ':' &&
-        (name[2] == '\\' || name[2] == '/'))
-        return true;
-    return name.size() >= 2 && (name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/');
-}
-
 std::string GetLanguagesDir()
 {
     return pathAddBackslash(getInstallDir()) + "languages\\";
@@ -136,7 +128,7 @@ bool CTranslationManager::SetLanguage(const std::string& name, bool keepOrder, s
     // A language chosen by its path is loaded from that very file and kept
     // under its path, so that a loaded language of the same file name does not
     // stand in for it.
-    const std::string file = IsAbsoluteLanguagePath(name) ? name : languagesDir_ + name + ".xml";
+    const std::string file = isAbsolutePath(name) ? name : languagesDir_ + name + ".xml";
     if (!LoadLanguageFile(name, file, keepOrder, error))
         return false;
     currentName_ = name;

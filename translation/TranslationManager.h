@@ -89,6 +89,3 @@ private:
     std::set<std::string> usedIds_;
     std::set<CMessageId> cachedIds_;
 };
-
-// An absolute path: a drive letter with a colon and a backslash, or a UNC path.
-bool IsAbsoluteLanguagePath(const std::string& name);
