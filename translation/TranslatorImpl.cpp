@@ -4,6 +4,8 @@
 #include "TranslationTools.h"
 #include "WindowTranslation.h"
 
+#include <sstream>
+
 #if __has_include(<pmutils/Time.h>)
 #include <pmutils/Time.h>
 #define PM_HAVE_TIME 1
@@ -217,4 +219,18 @@ bool SetStartupLanguage(CTranslatorImpl& translator, std::string& language, bool
     language = "english";
     error.clear();
     return translator.SetLanguage(language, keepOrder, error);
+}
+
+void RunTranslationSwitches(CTranslatorImpl& translator, bool dump, bool check, bool update)
+{
+    if (dump)
+        translator.DumpTranslation();
+    if (check) {
+        std::ostringstream report;
+        translator.CheckTranslations(report);
+        if (!report.str().empty())
+            TranslationMessageBox(nullptr, report.str(), "Pelmora", MB_ICONINFORMATION);
+    }
+    if (update)
+        translator.UpdateTranslations();
 }

@@ -79,3 +79,9 @@ ITranslator* QueryTranslator(IUnknown* object);
 // sets language to "english" and tries once more. Returns false when English
 // fails as well (start-up then ends without a further message).
 bool SetStartupLanguage(CTranslatorImpl& translator, std::string& language, bool keepOrder);
+
+// The translation switches of start-up, run after the main window exists, in
+// the order dump, check, update. A check that finds anything shows its report
+// (caption "Pelmora", MB_ICONINFORMATION). The cache is written afterwards by
+// FlushTranslationCache.
+void RunTranslationSwitches(CTranslatorImpl& translator, bool dump, bool check, bool update);

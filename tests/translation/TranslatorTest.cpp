@@ -6,6 +6,7 @@
 
 #include <pmutils/Log.h>
 
+#include "TranslationTools.h"
 #include "TranslatorImpl.h"
 
 #include <sstream>
@@ -236,4 +237,30 @@ TEST_F(Translator, ToolRunnersWorkOnTheLanguagesFolder)
     // The cache is written where the settings folder says.
     impl->FlushTranslationCache();
     EXPECT_TRUE(pmtest::FileExists(SettingsOf(scratch) + "\\translation.cache"));
+}
+
+TEST_F(Translator, SwitchesRunInOrderAndShowTheCheckReport)
+{
+    InitGerman();
+    const std::string log = scratch + "\\switches.log";
+    CLog::redirect(log);
+    RunTranslationSwitches(*impl, true, true, true);
+    CLog::redirect(CLog::path());
+
+    EXPECT_NE(pmtest::ReadText(log).find("Dumping translation file"), std::string::npos);
+    const auto boxes = trtest::TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "Pelmora");
+    EXPECT_EQ(boxes[0].type, UINT(MB_ICONINFORMATION));
+    EXPECT_NE(boxes[0].text.find("german: Redundant message 110\r\n"), std::string::npos) << boxes[0].text;
+    auto updated = ReadCompleteTranslation(LanguagesOf(scratch) + "german.new");
+    ASSERT_TRUE(updated);
+    EXPECT_EQ(updated->MessageOrder().size(), 7u) << "English's seven messages";
+
+    // Nothing to report: no box; no switch: nothing at all.
+    DeleteFileA((LanguagesOf(scratch) + "german.xml").c_str());
+    DeleteFileA((LanguagesOf(scratch) + "german.new").c_str());
+    RunTranslationSwitches(*impl, false, true, true);
+    EXPECT_TRUE(trtest::TakeBoxes().empty());
+    EXPECT_FALSE(pmtest::FileExists(LanguagesOf(scratch) + "german.new"));
 }
