@@ -473,8 +473,11 @@ HRESULT CScriptEngine::RegisterObject(const std::wstring& name, IUnknown* obj, D
         return E_UNEXPECTED;
     if (!obj || name.empty())
         return E_INVALIDARG;
-    if (m_impl->FindItem(name.c_str()))
-        return E_INVALIDARG;  // the engines keep one object per name
+    if (m_impl->FindItem(name.c_str())) {
+        // The engines keep one object per name; the first one stays.
+        PMLOG << "Script item " << name << " is already registered" << std::endl;
+        return E_INVALIDARG;
+    }
     // The engines may ask for the object while it is being added.
     Impl::Item item;
     item.name = name;

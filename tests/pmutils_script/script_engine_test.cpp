@@ -349,6 +349,9 @@ TEST(ScriptEngine, ShutdownReleasesItemsAndInitStartsAgain)
     ASSERT_TRUE(engine.Init(error)) << error;
     engine.SetSilent(true);
     ASSERT_EQ(engine.RegisterObject(L"host", &host, SCRIPTITEM_ISVISIBLE | SCRIPTITEM_ISSOURCE), S_OK);
+    TestHost other;  // a second object under a taken name is refused; the first stays
+    EXPECT_EQ(engine.RegisterObject(L"host", &other, SCRIPTITEM_ISVISIBLE), E_INVALIDARG);
+    EXPECT_EQ(other.refs, 1);
     ASSERT_EQ(engine.RunScript("", "js", "host.Say('js');", "a"), S_OK);
     ASSERT_EQ(engine.RunScript("", "vbs", "host.Say \"vbs\"", "b"), S_OK) << engine.GetLastErrorText();
     EXPECT_EQ(host.log, (std::vector<std::string>{"js", "vbs"}));

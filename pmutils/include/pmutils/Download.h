@@ -35,8 +35,9 @@ public:
     // The download hands over its abort object when it starts and null when it ends;
     // another thread may call Abort() on it in between.
     virtual void SetAbortObject(CDownloadAbort* abort);
-    // Asked on the downloading thread at least every 50 ms while data arrives or the
-    // server is silent: false ends the download (status DOWNLOAD_ABORTED).
+    // Asked on the thread that called the download, about every 50 ms and whenever
+    // data has arrived, also while the server is silent: false ends the download at
+    // once (status DOWNLOAD_ABORTED).
     // total is 0 when the server did not say.
     virtual bool ContinueDownload(unsigned long long received, unsigned long long total);
 };
