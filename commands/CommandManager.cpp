@@ -535,6 +535,6 @@ void BuildMenuImageTable(CMenuImageTable& table, ICommandManager* manager, IComm
                 image = privateImage;
         }
         if (image != -1)
-            table.push_back(std::make_pair(int(id), int(image)));
+            table.push_back(std::make_pair(id, int(image)));
     }
 }

@@ -73,9 +73,11 @@ private:
 // The object's ICommandManager (QueryInterface), or null.
 pm::CInterfacePtr<ICommandManager> QueryCommandManager(IUnknown* object);
 
-// (command id, image index) pairs of a menu's items, submenus first, for the
-// menu painter: named commands by their image, other ids by the panel target's
-// private images.
-typedef std::vector<std::pair<int, int>> CMenuImageTable;
+// The menu painter's table: (command id, image index).
+typedef std::vector<std::pair<UINT, int> > CMenuImageTable;
+
+// Appends the (command id, image index) pairs of a menu's items, submenus
+// first, for the menu painter: named commands by their image, other ids by the
+// panel target's private images.
 void BuildMenuImageTable(CMenuImageTable& table, ICommandManager* manager, ICommandTarget* panelTarget,
                          HMENU menu);

@@ -409,7 +409,7 @@ TEST_F(Routing, MenuImageTable)
     CMenuImageTable table;
     BuildMenuImageTable(table, manager, &panel, menu);
     // Submenus first; commands without images and separators are left out.
-    EXPECT_EQ(table, (CMenuImageTable{{50001, 0}, {50003, 7}, {77, 4}}));
+    EXPECT_EQ(table, (CMenuImageTable{{50001u, 0}, {50003u, 7}, {77u, 4}}));
     DestroyMenu(menu);
 }
 
