@@ -1,1 +1,283 @@
 #include <gtest/gtest.h>
+#include <set>
+#include "SkinNode.h"
+#include "SkinParts.h"
+#include "SkinTables.h"
+#include "SkinsManager.h"
+#include "pmtest.h"
+#include "skin_support.h"
+
+using namespace skintest;
+
+namespace {
+
+class BlueSkin : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        skin::SetInstallFolder(pmtest::InstallDir());
+        ASSERT_EQ(S_OK, CSkinsManagerImpl::Create(&m));
+        m->Init(nullptr, pmtest::ScratchDir("user"));
+        std::string error;
+        ASSERT_TRUE(m->SetSkin("blue", error)) << error;
+    }
+    void TearDown() override { m->Release(); }
+
+    comkit::ComPtr<ISkinElement> Get(int id, ESkinState state = Normal)
+    {
+        comkit::ComPtr<ISkinElement> e;
+        EXPECT_EQ(S_OK, m->Get(id, state, e.ReleaseAndGetAddressOf()));
+        return e;
+    }
+
+    CSkinsManagerImpl* m = nullptr;
+};
+
+std::string Ansi(BSTR b)
+{
+    std::string s;
+    for (const wchar_t* p = b; p && *p; ++p) s += char(*p);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(BlueSkin, EveryItemIsDefinedAndEveryImageLoads)
+{
+    EXPECT_EQ("blue", m->GetCurrentSkin().first);
+    EXPECT_EQ("Pelmora", m->GetCurrentSkin().second);
+    for (int id = 0; id < skin::kItemCount; ++id) {
+        for (ESkinState state : {Normal, Hover, Pressed, Undocked}) {
+            auto e = Get(id, state);
+            ASSERT_TRUE(e) << id;
+            VARIANT_BOOL defined = 0;
+            e->IsDefined(&defined);
+            EXPECT_EQ(VARIANT_TRUE, defined) << skin::ItemName(id);
+            EFillStyle style = fillSolid;
+            e->GetFillStyle(&style);
+            if (style < fillBitmap) continue;
+            comkit::Bstr path;
+            e->GetImagePath(path.Out());
+            EXPECT_TRUE(pmtest::FileExists(Ansi(path.Get()))) << skin::ItemName(id) << " " << Ansi(path.Get());
+            SIZE size = {0, 0};
+            e->GetImageSize(&size);
+            EXPECT_GT(size.cx, 0) << skin::ItemName(id);
+            EXPECT_GT(size.cy, 0) << skin::ItemName(id);
+        }
+    }
+}
+
+TEST_F(BlueSkin, ElementsFollowTheItemTableAndInheritOnlyFromLowerIds)
+{
+    skin::SkinNode root;
+    std::string error;
+    ASSERT_TRUE(skin::LoadSkinNode(pmtest::InstallDir() + "\\skins\\blue\\blue.xml", root, error)) << error;
+    ASSERT_EQ(size_t(skin::kItemCount), root.children.size());
+    for (int id = 0; id < skin::kItemCount; ++id) {
+        const skin::SkinNode& e = root.children[size_t(id)];
+        EXPECT_EQ(skin::ItemName(id), e.AttrOr("name", "")) << id;
+        std::string inherit = e.AttrOr("inherit", "");
+        if (!inherit.empty()) EXPECT_LT(skin::ItemId(inherit), id) << skin::ItemName(id) << " inherits " << inherit;
+    }
+}
+
+TEST_F(BlueSkin, HasTheMetricsTheWindowsRead)
+{
+    struct Row {
+        int item;
+        const wchar_t* metric;
+    } rows[] = {
+        {seBackground, L"leftmargin"},       {seBackground, L"rightmargin"},     {seBackground, L"topmargin"},
+        {seBackground, L"bottommargin"},     {seBorder, L"width"},               {seCaption, L"height"},
+        {seCollapsedCaption, L"height"},     {seStartButton, L"leftOffset"},     {seStartButton, L"topOffset"},
+        {seStackActiveCaption, L"height"},   {seSliderBar, L"height"},           {seDetails, L"margin"},
+        {seDetails, L"offset"},              {seBarChartOutline, L"chartwidth"}, {seBarChartOutline, L"chartheight"},
+        {seHistogramChart, L"width"},        {seHistogramChart, L"space"},       {seProgressChart, L"progressWidth"},
+        {seProgressChart, L"progressHeight"}, {seCaptionIcon, L"topMargin"},     {seCaptionIcon, L"rightMargin"},
+        {seCaptionIcon, L"transparency"},    {sePopupResize, L"length"},         {sePopupResize, L"thick"},
+    };
+    for (const Row& r : rows) {
+        comkit::Bstr name(r.metric);
+        INT v = -1;
+        EXPECT_EQ(S_OK, Get(r.item)->GetMetrics(name.Get(), &v)) << skin::ItemName(r.item);
+        EXPECT_GT(v, 0) << skin::ItemName(r.item);
+    }
+    // Hover and pressed looks of the things one clicks differ from the normal one.
+    for (int item : {seCaption, seStartButton, seDefaultbutton, seScrollUp, seCollapsePanelBtn, seCloseDetailsBtn,
+                     seMPPlay, seAlertClose, seSliderButton}) {
+        comkit::Bstr normal, hover, pressed;
+        Get(item, Normal)->GetImagePath(normal.Out());
+        Get(item, Hover)->GetImagePath(hover.Out());
+        Get(item, Pressed)->GetImagePath(pressed.Out());
+        EXPECT_NE(Ansi(normal.Get()), Ansi(hover.Get())) << skin::ItemName(item);
+        EXPECT_NE(Ansi(normal.Get()), Ansi(pressed.Get())) << skin::ItemName(item);
+    }
+}
+
+TEST_F(BlueSkin, ASecondSkinInheritsBlueAndOverridesAFewItems)
+{
+    std::string error;
+    ASSERT_TRUE(m->SetSkin(pmtest::Fixture("skin\\ocean\\ocean.xml"), error)) << error;
+    EXPECT_EQ("ocean", m->GetCurrentSkin().first);
+    ULONG ocean = 0, blue = 0;
+    Get(sePanel)->GetFillColor(&ocean);
+    EXPECT_EQ(0xFF0F5560u, ocean);
+    // The caption uses the skin's own picture, the start button blue's.
+    comkit::Bstr caption, start;
+    Get(seCaption)->GetImagePath(caption.Out());
+    Get(seStartButton)->GetImagePath(start.Out());
+    EXPECT_NE(std::string::npos, Ansi(caption.Get()).find("ocean")) << Ansi(caption.Get());
+    EXPECT_NE(std::string::npos, Ansi(start.Get()).find("icons")) << Ansi(start.Get());
+    // Items the skin leaves alone look as in blue; those inheriting panel follow it.
+    ULONG oceanBorder = 0, oceanClock = 0;
+    Get(seBorder)->GetFillColor(&oceanBorder);
+    Get(seClockPanel)->GetFillColor(&oceanClock);
+    ASSERT_TRUE(m->SetSkin("blue", error));
+    ULONG blueBorder = 0;
+    Get(sePanel)->GetFillColor(&blue);
+    Get(seBorder)->GetFillColor(&blueBorder);
+    EXPECT_NE(blue, ocean);
+    EXPECT_EQ(blueBorder, oceanBorder);
+    EXPECT_EQ(ocean, oceanClock);
+}
+
+namespace {
+
+void Draw(ISkinElement* e, IGraphics* g, RECT rc, const wchar_t* text = nullptr, bool rect = true)
+{
+    if (rect) e->DrawRect(g, &rc, nullptr, 0);
+    if (!text) return;
+    RECT m = {0, 0, 0, 0};
+    e->GetTextMargin(&m);
+    RECT t = {rc.left + m.left, rc.top + m.top, rc.right - m.right, rc.bottom - m.bottom};
+    comkit::Bstr b(text);
+    e->DrawText(g, &t, b.Get(), nullptr, 0, 0);
+}
+
+}  // namespace
+
+// Renders a sample of the skin the way the bar lays it out, for a person to look at.
+TEST_F(BlueSkin, SamplePicture)
+{
+    const int W = 540, H = 360;
+    Canvas c(W, H, 0xFF3A3F47);
+    IGraphics* g = c.graphics;
+    c.g->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    // A bar docked at the right edge: border on its left, then the background.
+    RECT bar = {0, 0, 220, H};
+    comkit::ComPtr<ISkinElement> bg = Get(seBackground), border = Get(seBorder);
+    INT bw = 0;
+    comkit::Bstr width(L"width");
+    border->GetMetrics(width.Get(), &bw);
+    bg->Fill(g, &bar, &bar);
+    RECT b = {0, -3, bw, H + 6};
+    border->DrawRect(g, &b, nullptr, 0);
+    int x0 = bw + 3, x1 = 217;
+    // Start button and caption.
+    SIZE sb = {0, 0};
+    Get(seStartButton)->GetImageSize(&sb);
+    Draw(Get(seStartButton), g, RECT{x0 + 2, 3, x0 + 2 + sb.cx, 3 + sb.cy});
+    Draw(Get(seStartCaption), g, RECT{x0 + 2 + sb.cx, 3, x1, 3 + sb.cy}, L"Pelmora", false);
+    int y = 3 + sb.cy + 4;
+    // Panels: caption (normal and hovered), content, collapsed caption.
+    struct Tile {
+        int caption;
+        ESkinState state;
+        const wchar_t* title;
+        int lines;
+    } tiles[] = {{seCaption, Normal, L"Weather", 2}, {seCaption, Hover, L"Stocks", 3},
+                 {seCollapsedCaption, Normal, L"Notes", 0}, {seCaption, Pressed, L"Media player", 1}};
+    for (const Tile& t : tiles) {
+        Draw(Get(t.caption, t.state), g, RECT{x0, y, x1, y + 20}, t.title);
+        SIZE btn;
+        Get(seCollapsePanelBtn)->GetImageSize(&btn);
+        Draw(Get(t.lines ? seCollapsePanelBtn : seExpandPanelBtn, t.state), g,
+             RECT{x1 - 4 - btn.cx, y + 4, x1 - 4, y + 4 + btn.cy});
+        y += 20;
+        if (!t.lines) {
+            y += 3;
+            continue;
+        }
+        int h = 6 + 16 * t.lines;
+        Draw(Get(sePanel), g, RECT{x0, y, x1, y + h});
+        if (t.title[0] == L'W') {
+            Draw(Get(seWeather32), g, RECT{x0 + 4, y + 3, x0 + 36, y + 35});
+            Draw(Get(sePanel), g, RECT{x0 + 40, y, x1, y + 18}, L"Sunny, 24\x00B0");
+            Draw(Get(seSmallFontPanel), g, RECT{x0 + 40, y + 18, x1, y + 34}, L"Tomorrow: showers");
+        } else if (t.title[0] == L'S') {
+            Draw(Get(seStockIcon), g, RECT{x0 + 2, y + 3, x0 + 20, y + 19});
+            Draw(Get(seStock), g, RECT{x0 + 22, y + 3, x1, y + 19}, L"PELM  41.20");
+            Draw(Get(seStockUp), g, RECT{x0 + 22, y + 19, x1, y + 35}, L"MORA  12.75  +0.40");
+            Draw(Get(seStockDown), g, RECT{x0 + 22, y + 35, x1, y + 51}, L"BLUE   8.02  -0.11");
+        } else {
+            Draw(Get(seMPDisplay), g, RECT{x0 + 4, y + 3, x1 - 4, y + 19}, L"Now playing: Blue in Green");
+        }
+        y += h + 3;
+    }
+    // Media buttons in a row.
+    int bx = x0 + 4;
+    for (int item : {seMPPrev, seMPPlay, seMPPause, seMPStop, seMPNext, seMPMute, seMPUndock}) {
+        Draw(Get(item), g, RECT{bx, y, bx + 16, y + 16});
+        bx += 20;
+    }
+    y += 22;
+    // Slider.
+    Draw(Get(seSliderBar), g, RECT{x0 + 10, y + 5, x1 - 10, y + 9});
+    Draw(Get(seSliderButton), g, RECT{x0 + 80, y, x0 + 89, y + 14});
+    y += 20;
+    RECT empty = {bw, y, 220, H};
+    Get(seEmptyBackground)->Fill(g, &bar, &empty);
+    // Scroll buttons in their states.
+    Draw(Get(seScrollUp), g, RECT{x0, y, x1, y + 12});
+    Draw(Get(seScrollDown, Hover), g, RECT{x0, y + 14, x1, y + 26});
+
+    // Right side: buttons in four states, details, alert, charts, icons.
+    int cx = 236;
+    const wchar_t* names[] = {L"Normal", L"Hover", L"Pressed", L"Undocked"};
+    for (int s = 0; s < 4; ++s) {
+        Draw(Get(seDefaultbutton, ESkinState(s)), g, RECT{cx + s * 72, 8, cx + s * 72 + 68, 30}, names[s]);
+        Draw(Get(seStartButton, ESkinState(s)), g, RECT{cx + s * 72 + 17, 36, cx + s * 72 + 39, 58});
+        Draw(Get(seCloseDetailsBtn, ESkinState(s)), g, RECT{cx + s * 72 + 4, 64, cx + s * 72 + 18, 78});
+        Draw(Get(seAlertClose, ESkinState(s)), g, RECT{cx + s * 72 + 24, 65, cx + s * 72 + 36, 77});
+        Draw(Get(seStackActiveCaption, ESkinState(s)), g, RECT{cx + s * 72, 84, cx + s * 72 + 56, 102},
+             L"Tab");
+    }
+    Draw(Get(seStackInactiveCaption), g, RECT{cx, 106, cx + 116, 124}, L"Inactive tab");
+    Draw(Get(seStackInactiveCaption, Hover), g, RECT{cx + 120, 106, cx + 236, 124}, L"Hovered tab");
+    // A details window.
+    Draw(Get(seDetails), g, RECT{cx, 132, cx + 236, 200});
+    Draw(Get(seDetailsTitle), g, RECT{cx + 6, 136, cx + 210, 152}, L"Details", false);
+    Draw(Get(seCloseDetailsBtn), g, RECT{cx + 216, 136, cx + 230, 150});
+    Draw(Get(seDetails), g, RECT{cx + 6, 156, cx + 230, 172}, L"A details window with its text.", false);
+    Draw(Get(seDetailsText), g, RECT{cx + 6, 174, cx + 230, 190}, L"www.example.com", false);
+    // An alert.
+    Draw(Get(seAlert, Hover), g, RECT{cx, 208, cx + 236, 262});
+    Draw(Get(seAlert, Hover), g, RECT{cx, 208, cx + 236, 262}, L"You have 3 new messages", false);
+    Draw(Get(seMailAlert), g, RECT{cx + 10, 219, cx + 42, 251});
+    Draw(Get(seAlertClose), g, RECT{cx + 218, 212, cx + 230, 224});
+    // Charts and gauges.
+    Draw(Get(seBarChartBackground), g, RECT{cx, 270, cx + 60, 282});
+    Draw(Get(seBarChart), g, RECT{cx, 270, cx + 38, 282});
+    Draw(Get(seGraphChartBackground), g, RECT{cx + 66, 268, cx + 150, 300});
+    Draw(Get(seTextChartBackground), g, RECT{cx + 156, 268, cx + 236, 300});
+    Draw(Get(seTextChart), g, RECT{cx + 156, 268, cx + 236, 300}, L"42%", false);
+    // Icons.
+    int ix = cx;
+    for (int item : {seMIMOnlineIcon, seMIMAwayIcon, seMIMBusyIcon, seMIMOfflineIcon, seMIMDNDIcon, seYellowNoteIcon,
+                     seCpuIcon, seNetIcon, seDiskIcon, seNewsOnline, seStockIcon, seWeather12, seWeather4}) {
+        SIZE s;
+        Get(item)->GetImageSize(&s);
+        Draw(Get(item), g, RECT{ix, 310, ix + s.cx, 310 + s.cy});
+        ix += s.cx + 3;
+    }
+    Draw(Get(seClockFace), g, RECT{cx + 190, 294, cx + 254, 358});
+
+    std::string png = pmtest::BuildDir() + "\\tests\\skin_sample.png";
+    ASSERT_TRUE(SavePng(c.bitmap, png));
+    EXPECT_TRUE(pmtest::FileExists(png));
+    // The sample is no flat picture: the bar and the buttons put many colours into it.
+    std::set<DWORD> colours;
+    for (int yy = 0; yy < H; yy += 3)
+        for (int xx = 0; xx < W; xx += 3) colours.insert(c.Pixel(xx, yy));
+    EXPECT_GT(colours.size(), 200u);
+}
