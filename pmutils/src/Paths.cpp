@@ -31,6 +31,18 @@ std::string getModulePath(HMODULE module) {
 
 std::string getInstallDir() { return removeFileName(getModulePath(nullptr)); }
 
+namespace {
+std::string& CurrentSettings() {
+    static std::string* folder = new std::string;
+    return *folder;
+}
+}  // namespace
+
+std::string getCurrentSettingsPath() {
+    if (CurrentSettings().empty()) return AppDataDir() + "\\Pelmora";
+    return CurrentSettings();
+}
+
 std::string getSettingsPath(const std::string& productOrFolder) {
     std::string v = cpp::removeQuotationMark(productOrFolder);
     std::string folder;
@@ -45,6 +57,7 @@ std::string getSettingsPath(const std::string& productOrFolder) {
     }
     folder = pathRemoveBackslash(folder);
     createDirectories(folder);
+    CurrentSettings() = folder;
     return folder;
 }
 

@@ -22,6 +22,8 @@ PMUTILS_API std::string getModulePath(HMODULE module = nullptr);
 // folder the user named (absolute, or relative to the current folder). Created when
 // missing. No trailing backslash.
 PMUTILS_API std::string getSettingsPath(const std::string& productOrFolder);
+// The folder getSettingsPath last returned in this process (%APPDATA%\Pelmora before).
+PMUTILS_API std::string getCurrentSettingsPath();
 PMUTILS_API std::string getSettingsFile(const std::string& settingsFolder);
 PMUTILS_API std::string getSettingsBakFile(const std::string& settingsFolder);
 // Settings files of the two older versions (fixed places under %APPDATA%).
