@@ -58,7 +58,7 @@ ATOM KWindow::RegisterWindowClass(const char* name, UINT style, WNDPROC proc, HC
 
 BOOL KWindow::SetDlgItemText(const std::string& text, int itemId) { return ::SetDlgItemTextA(m_hWnd, itemId, text.c_str()); }
 
-std::string KWindow::GetDlgItemText(int itemId) const {
+std::string KWindow::GetItemText(int itemId) const {
     HWND item = ::GetDlgItem(m_hWnd, itemId);
     if (!item) return std::string();
     int n = GetWindowTextLengthA(item);
@@ -74,27 +74,27 @@ std::string KWindow::GetWindowTextA() const {
     return buf.data();
 }
 
-BOOL KWindow::SetWindowTextA(const std::string& text) { return ::SetWindowTextA(m_hWnd, text.c_str()); }
+BOOL KWindow::SetText(const std::string& text) { return ::SetWindowTextA(m_hWnd, text.c_str()); }
 
 int KWindow::MessageBox(const std::string& text, const std::string& caption, UINT type) {
     return ::ShowMessageBox(m_hWnd, text, caption, type);
 }
 
-BOOL KWindow::DestroyWindow() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
-BOOL KWindow::IsWindow() const { return m_hWnd && ::IsWindow(m_hWnd); }
+BOOL KWindow::Destroy() { return m_hWnd ? ::DestroyWindow(m_hWnd) : FALSE; }
+bool KWindow::IsAlive() const { return m_hWnd && ::IsWindow(m_hWnd); }
 BOOL KWindow::Invalidate(BOOL erase) { return InvalidateRect(m_hWnd, nullptr, erase); }
-RECT KWindow::GetClientRect() const {
+RECT KWindow::ClientRect() const {
     RECT r = {0, 0, 0, 0};
     ::GetClientRect(m_hWnd, &r);
     return r;
 }
-RECT KWindow::GetWindowRect() const {
+RECT KWindow::WindowRect() const {
     RECT r = {0, 0, 0, 0};
     ::GetWindowRect(m_hWnd, &r);
     return r;
 }
-HWND KWindow::GetDlgItem(int itemId) const { return ::GetDlgItem(m_hWnd, itemId); }
-LRESULT KWindow::SendMessage(UINT msg, WPARAM wParam, LPARAM lParam) const {
+HWND KWindow::Item(int itemId) const { return ::GetDlgItem(m_hWnd, itemId); }
+LRESULT KWindow::Send(UINT msg, WPARAM wParam, LPARAM lParam) const {
     return ::SendMessageA(m_hWnd, msg, wParam, lParam);
 }
 
@@ -213,10 +213,10 @@ KResizableDialog::KResizableDialog() : m_anchors(new std::vector<Anchor>), m_rea
 KResizableDialog::~KResizableDialog() { delete m_anchors; }
 
 void KResizableDialog::InitResizing() {
-    RECT c = GetClientRect();
+    RECT c = ClientRect();
     m_client.cx = c.right;
     m_client.cy = c.bottom;
-    RECT w = GetWindowRect();
+    RECT w = WindowRect();
     m_minTrack.cx = w.right - w.left;
     m_minTrack.cy = w.bottom - w.top;
     m_ready = true;
@@ -224,7 +224,7 @@ void KResizableDialog::InitResizing() {
 
 void KResizableDialog::AlignControl(int itemId, bool left, bool top, bool right, bool bottom) {
     if (!m_ready) InitResizing();
-    HWND item = GetDlgItem(itemId);
+    HWND item = Item(itemId);
     if (!item) return;
     Anchor a;
     a.id = itemId;
@@ -253,11 +253,11 @@ static void Follow(LONG& lo, LONG& hi, bool loFlag, bool hiFlag, int delta) {
 
 void KResizableDialog::ArrangeControls() {
     if (!m_ready || m_anchors->empty()) return;
-    RECT c = GetClientRect();
+    RECT c = ClientRect();
     int dx = c.right - m_client.cx, dy = c.bottom - m_client.cy;
     HDWP dwp = BeginDeferWindowPos((int)m_anchors->size());
     for (const Anchor& a : *m_anchors) {
-        HWND item = GetDlgItem(a.id);
+        HWND item = Item(a.id);
         if (!item) continue;
         RECT r = a.rect;
         Follow(r.left, r.right, a.left, a.right, dx);

@@ -53,7 +53,7 @@ TEST(KWindow, ClassIsRegisteredUnderTheGivenTypeName) {
     // Registering again replaces the class; the living window keeps working.
     KWindow::RegisterWindowClass(kClass, CS_GLOBALCLASS, TestClass::WndProc);
     EXPECT_EQ(77, SendMessageA(h, WM_USER + 7, 0, 0));
-    w.DestroyWindow();
+    w.Destroy();
 }
 
 TEST(KWindow, ObjectDestroyedBeforeItsWindow) {
@@ -81,7 +81,7 @@ TEST(KWindow, WindowDestroyedBeforeItsObject) {
     EXPECT_EQ(1, finals);
     EXPECT_EQ(nullptr, w.GetHwnd());
     EXPECT_EQ(nullptr, TestClass::Find(h));
-    EXPECT_FALSE(w.IsWindow());
+    EXPECT_FALSE(w.IsAlive());
 }
 
 TEST(KWindow, ObjectMayDeleteItselfAtTheFinalMessage) {
@@ -220,7 +220,7 @@ TEST(MessageBoxSeam, TestsAnswerAndSeeTheFlags) {
     EXPECT_EQ(nullptr, seam.calls[0].owner);
     EXPECT_EQ(h, seam.calls[1].owner);
     EXPECT_TRUE(seam.calls[1].checkText.empty());
-    w.DestroyWindow();
+    w.Destroy();
 
     std::vector<CAnimateRequest> anims;
     SetAnimateHandler([&](const CAnimateRequest& r) {
@@ -500,5 +500,5 @@ TEST(DragDrop, TargetGetsClientPointsAndAllowedEffects) {
     EXPECT_EQ(1, t.enters);
     sink->Release();
     data->Release();
-    w.DestroyWindow();
+    w.Destroy();
 }

@@ -51,21 +51,24 @@ public:
     static ATOM RegisterWindowClass(const char* name, UINT style, WNDPROC proc, HCURSOR cursor = nullptr,
                                     HBRUSH background = nullptr, HICON icon = nullptr);
 
-    // Helpers on the window.
+    // Helpers on the window. Members never take the names of Win32 functions
+    // except these three, which callers know by name; inside a subclass call the
+    // Win32 functions SetDlgItemTextA, MessageBoxA and GetWindowTextA with "::".
     BOOL SetDlgItemText(const std::string& text, int itemId);
-    std::string GetDlgItemText(int itemId) const;
     std::string GetWindowTextA() const;
-    BOOL SetWindowTextA(const std::string& text);
     // A message box owned by the window (through the message-box seam); an empty
     // caption passes none. Returns the pressed button.
     int MessageBox(const std::string& text, const std::string& caption, UINT type);
-    BOOL DestroyWindow();
-    BOOL IsWindow() const;
+
+    std::string GetItemText(int itemId) const;
+    BOOL SetText(const std::string& text);
+    BOOL Destroy();
+    bool IsAlive() const;
     BOOL Invalidate(BOOL erase = TRUE);
-    RECT GetClientRect() const;
-    RECT GetWindowRect() const;
-    HWND GetDlgItem(int itemId) const;
-    LRESULT SendMessage(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
+    RECT ClientRect() const;
+    RECT WindowRect() const;
+    HWND Item(int itemId) const;
+    LRESULT Send(UINT msg, WPARAM wParam = 0, LPARAM lParam = 0) const;
 
     HWND m_hWnd;
 
