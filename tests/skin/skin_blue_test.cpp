@@ -114,6 +114,38 @@ TEST_F(BlueSkin, HasTheMetricsTheWindowsRead)
     }
 }
 
+TEST_F(BlueSkin, ElementsMeasureOnTheManagersGraphics)
+{
+    auto panel = Get(sePanel), caption = Get(seCaption), small = Get(seSmallFontPanel);
+    comkit::Bstr one(L"Pelmora"), two(L"Pelmora Pelmora"), empty(L"");
+    SIZE a = {0, 0}, b = {0, 0}, e = {9, 9}, c = {0, 0}, s = {0, 0};
+    panel->GetTextSize(one.Get(), &a);
+    panel->GetTextSize(two.Get(), &b);
+    panel->GetTextSize(empty.Get(), &e);
+    caption->GetTextSize(one.Get(), &c);
+    small->GetTextSize(one.Get(), &s);
+    EXPECT_GT(a.cx, 10);
+    EXPECT_GT(b.cx, a.cx);
+    EXPECT_EQ(0, e.cx);
+    RECT m;
+    caption->GetTextMargin(&m);
+    EXPECT_GT(c.cx, a.cx) << "bold, with its margins";
+    EXPECT_LT(s.cx, a.cx) << "the small-font panel";
+    INT height = 0, wrapped = 0, font = 0;
+    panel->GetTextHeight(two.Get(), 1000, &height);
+    panel->GetTextHeight(two.Get(), a.cx + 4, &wrapped);
+    panel->GetFontHeight(&font);
+    EXPECT_GT(wrapped, height);
+    EXPECT_GT(font, 8);
+    PMLOGFONT lf = {};
+    panel->GetLogFont(&lf);
+    EXPECT_NE(0, lf.lfHeight);
+    EXPECT_NE('\0', lf.lfFaceName[0]);
+    comkit::Bstr family;
+    panel->GetFontFamily(family.Out());
+    EXPECT_EQ("Tahoma", Ansi(family.Get()));
+}
+
 TEST_F(BlueSkin, ASecondSkinInheritsBlueAndOverridesAFewItems)
 {
     std::string error;
