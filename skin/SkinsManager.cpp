@@ -1,5 +1,6 @@
 #include "SkinsManager.h"
 #include "SkinNode.h"
+#include <pmutils/Log.h>
 #include <shlwapi.h>
 #include <algorithm>
 #include <map>
@@ -130,7 +131,11 @@ void CSkinsManagerImpl::ApplyPluginFiles(CSkin& skin, const std::string& registe
     for (const std::string& file : it->second) {
         SkinNode root;
         std::string error;
-        if (file.empty() || !LoadSkinNode(file, root, error)) continue;
+        if (file.empty()) continue;
+        if (!LoadSkinNode(file, root, error)) {
+            PMLOG << "Plug-in skin file skipped: " << error << std::endl;
+            continue;
+        }
         ApplyPluginSkin(skin, root, FolderOf(file), skin.entries, skin.names, m_impl->defaults);
     }
 }
@@ -173,7 +178,10 @@ bool CSkinsManagerImpl::SetSkin(const std::string& name, std::string& error)
         return false;
     }
     SkinPtr skin = FindAndLoadSkin(name, error);
-    if (!skin) return false;
+    if (!skin) {
+        PMLOG << "Cannot load skin " << name << ": " << error << std::endl;
+        return false;
+    }
     m_impl->current = skin;
     return true;
 }
