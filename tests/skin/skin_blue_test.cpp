@@ -192,9 +192,22 @@ void Draw(ISkinElement* e, IGraphics* g, RECT rc, const wchar_t* text = nullptr,
 TEST_F(BlueSkin, SamplePicture)
 {
     const int W = 540, H = 360;
-    Canvas c(W, H, 0xFF3A3F47);
-    IGraphics* g = c.graphics;
-    c.g->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    // Windows paint through a graphics over a device context: so does the sample.
+    BITMAPINFO bi = {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = W;
+    bi.bmiHeader.biHeight = -H;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP dib = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(dib);
+    HGDIOBJ old = SelectObject(dc, dib);
+    auto* gdi = new Gdiplus::Graphics(dc);
+    gdi->Clear(Gdiplus::Color(0xFF3A3F47));
+    gdi->SetTextRenderingHint(Gdiplus::TextRenderingHintClearTypeGridFit);
+    IGraphics* g = MakeGraphics(gdi);
     // A bar docked at the right edge: border on its left, then the background.
     RECT bar = {0, 0, 220, H};
     comkit::ComPtr<ISkinElement> bg = Get(seBackground), border = Get(seBorder);
@@ -304,12 +317,21 @@ TEST_F(BlueSkin, SamplePicture)
     }
     Draw(Get(seClockFace), g, RECT{cx + 190, 294, cx + 254, 358});
 
+    g->Release();
+    delete gdi;
+    GdiFlush();
+    Gdiplus::Bitmap picture(W, H, W * 4, PixelFormat32bppRGB, static_cast<BYTE*>(bits));
     std::string png = pmtest::BuildDir() + "\\tests\\skin_sample.png";
-    ASSERT_TRUE(SavePng(c.bitmap, png));
-    EXPECT_TRUE(pmtest::FileExists(png));
+    EXPECT_TRUE(SavePng(picture, png));
     // The sample is no flat picture: the bar and the buttons put many colours into it.
     std::set<DWORD> colours;
+    const DWORD* px = static_cast<const DWORD*>(bits);
     for (int yy = 0; yy < H; yy += 3)
-        for (int xx = 0; xx < W; xx += 3) colours.insert(c.Pixel(xx, yy));
+        for (int xx = 0; xx < W; xx += 3) colours.insert(px[yy * W + xx] & 0xFFFFFF);
     EXPECT_GT(colours.size(), 200u);
+    // The bar's background and a caption are where the layout put them.
+    EXPECT_NE(0x3A3F47u, px[200 * W + 100] & 0xFFFFFF);
+    SelectObject(dc, old);
+    DeleteObject(dib);
+    DeleteDC(dc);
 }
