@@ -413,4 +413,54 @@ TEST_F(Routing, MenuImageTable)
     DestroyMenu(menu);
 }
 
+// ---------------------------------------------------------------- toolbars
+
+TEST_F(Routing, ToolbarsAreFilledAndUpdatedThroughTheTargets)
+{
+    INITCOMMONCONTROLSEX icc = {sizeof icc, ICC_BAR_CLASSES};
+    ASSERT_TRUE(InitCommonControlsEx(&icc));
+    WNDCLASSA frameClass = {};
+    frameClass.lpfnWndProc = DefWindowProcA;
+    frameClass.hInstance = GetModuleHandleA(nullptr);
+    frameClass.lpszClassName = "CommandsToolbarFrame";
+    RegisterClassA(&frameClass);
+    HWND frame = CreateWindowExA(0, frameClass.lpszClassName, "frame", WS_POPUP, 0, 0, 300, 100, nullptr, nullptr,
+                                 frameClass.hInstance, nullptr);
+    ASSERT_NE(frame, nullptr) << GetLastError();
+    HWND bar = CreateWindowExA(0, TOOLBARCLASSNAMEA, "", WS_CHILD | WS_VISIBLE | TBSTYLE_TOOLTIPS, 0, 0, 300, 30, frame,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(bar, nullptr) << GetLastError();
+    SendMessageA(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    const INT handle = INT(reinterpret_cast<INT_PTR>(bar));
+
+    EXPECT_EQ(manager->SetupToolbar(handle, Bstr("MAIN")), S_OK);  // any case
+    ASSERT_EQ(SendMessageA(bar, TB_BUTTONCOUNT, 0, 0), 3);
+    TBBUTTON button = {};
+    SendMessageA(bar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&button));
+    EXPECT_EQ(button.idCommand, 50001);
+    EXPECT_EQ(button.iBitmap, 0);
+    SendMessageA(bar, TB_GETBUTTON, 1, reinterpret_cast<LPARAM>(&button));
+    EXPECT_TRUE(button.fsStyle & TBSTYLE_SEP);
+    SendMessageA(bar, TB_GETBUTTON, 2, reinterpret_cast<LPARAM>(&button));
+    EXPECT_EQ(button.idCommand, 50002);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessageA(bar, TB_GETIMAGELIST, 0, 0)), manager->Data().ImageList());
+
+    TargetAnswer disabled;
+    disabled.update = true;
+    disabled.enabled = VARIANT_FALSE;
+    group.answers["options"] = disabled;
+    TargetAnswer checked;
+    checked.update = true;
+    checked.checked = VARIANT_TRUE;
+    panel.answers["Close it"] = checked;
+    EXPECT_EQ(manager->UpdateToolbar(&group, &panel, handle), S_OK);
+    EXPECT_FALSE(SendMessageA(bar, TB_ISBUTTONENABLED, 50001, 0));
+    EXPECT_FALSE(SendMessageA(bar, TB_ISBUTTONCHECKED, 50001, 0));
+    EXPECT_TRUE(SendMessageA(bar, TB_ISBUTTONENABLED, 50002, 0));
+    EXPECT_TRUE(SendMessageA(bar, TB_ISBUTTONCHECKED, 50002, 0));
+    // The separator is asked as the private id -1.
+    EXPECT_NE(std::find(journal.begin(), journal.end(), "panel:updateprivate:-1"), journal.end());
+    DestroyWindow(frame);
+}
+
 }  // namespace
