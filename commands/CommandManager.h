@@ -4,6 +4,7 @@
 // enabling and checking, and the accelerators as global hot keys.
 #include <pelmora.h>
 #include <comkit/comkit.h>
+#include <pmutils/Menu.h>
 #include <iosfwd>
 #include <map>
 #include <string>
@@ -72,9 +73,6 @@ private:
 
 // The object's ICommandManager (QueryInterface), or null.
 pm::CInterfacePtr<ICommandManager> QueryCommandManager(IUnknown* object);
-
-// The menu painter's table: (command id, image index).
-typedef std::vector<std::pair<UINT, int> > CMenuImageTable;
 
 // Appends the (command id, image index) pairs of a menu's items, submenus
 // first, for the menu painter: named commands by their image, other ids by the
