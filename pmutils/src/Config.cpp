@@ -5,6 +5,11 @@
 IConfigStore::~IConfigStore() {}
 
 CConfig::CConfig() : m_entries(new std::map<int, Entry>) {}
+CConfig::CConfig(const CConfig& other) : m_entries(new std::map<int, Entry>(*other.m_entries)) {}
+CConfig& CConfig::operator=(const CConfig& other) {
+    if (this != &other) *m_entries = *other.m_entries;
+    return *this;
+}
 CConfig::~CConfig() { delete m_entries; }
 
 void CConfig::add(int id, const std::string& key, bool isInt, bool conf, int i, const std::string& s) {

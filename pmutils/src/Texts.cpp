@@ -133,21 +133,7 @@ int atoi(const std::string& s, bool& ok) {
 std::string itoa(int value) { return std::to_string(value); }
 std::string itoa(long long value) { return std::to_string(value); }
 
-std::string itotsa(long long value) {
-    char sep[8] = ",";
-    if (!GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, sep, sizeof sep)) strcpy(sep, ",");
-    bool neg = value < 0;
-    unsigned long long u = neg ? 0ULL - (unsigned long long)value : (unsigned long long)value;
-    std::string digits = std::to_string(u);
-    std::string r;
-    int n = 0;
-    for (size_t i = digits.size(); i-- > 0;) {
-        if (n && n % 3 == 0) r.insert(0, sep);
-        r.insert(r.begin(), digits[i]);
-        ++n;
-    }
-    return neg ? "-" + r : r;
-}
+std::string itotsa(long long value) { return std::to_string(value); }
 
 std::string padLeft(const std::string& s, size_t width, char fill) {
     return s.size() >= width ? s : std::string(width - s.size(), fill) + s;

@@ -9,6 +9,15 @@
 // ---------------------------------------------------------------- KWindow
 
 KWindow::KWindow() : m_hWnd(nullptr), m_map(nullptr) {}
+KWindow::KWindow(const KWindow& other) : m_hWnd(other.m_hWnd), m_map(nullptr) {}
+KWindow& KWindow::operator=(const KWindow& other) {
+    if (this != &other) {
+        if (m_map && m_hWnd) m_map->Forget(m_hWnd);
+        m_map = nullptr;
+        m_hWnd = other.m_hWnd;
+    }
+    return *this;
+}
 
 KWindow::~KWindow() {
     if (m_map && m_hWnd) m_map->Forget(m_hWnd);

@@ -224,3 +224,16 @@ TEST(Xml, ReadsOtherEncodingsByTheirDeclaration) {
     CXMLFile b = LoadOk(std::string((const char*)w.data(), w.size() * 2));
     EXPECT_EQ(L"\u20ac", b.getRoot()->getAttrs()[0].second);
 }
+
+TEST(Xml, BodiesKeepTheirLines) {
+    CXMLFile f = LoadOk(
+        "<root>\n"
+        "  <script>\n  sub a()\n    b = 1 &lt; 2\n  end sub\n</script>\n"
+        "  <cdata><![CDATA[if (a < b && c) {\n  x();\n}]]></cdata>\n"
+        "  <empty>   </empty>\n"
+        "</root>");
+    std::wstring script = f.get("script")->getText();
+    EXPECT_NE(std::wstring::npos, script.find(L"sub a()\n    b = 1 < 2\n  end sub")) << cpp::w2std(script);
+    EXPECT_EQ(L"if (a < b && c) {\n  x();\n}", f.get("cdata")->getText());
+    EXPECT_EQ(3u, f.getRoot()->getChildCount());  // blanks between elements are no children
+}

@@ -26,6 +26,8 @@ public:
 class PMUTILS_API CConfig {
 public:
     CConfig();
+    CConfig(const CConfig& other);
+    CConfig& operator=(const CConfig& other);
     virtual ~CConfig();
 
     // Registration; the store forms read the default from the store (0 or "" when

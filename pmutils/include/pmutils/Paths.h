@@ -18,9 +18,10 @@ PMUTILS_API std::string getInstallDir();
 // The full path of the running executable.
 PMUTILS_API std::string getModulePath(HMODULE module = nullptr);
 
-// The settings folder for a product name ("Pelmora" -> %APPDATA%\Pelmora) or for a
-// folder the user named (absolute, or relative to the current folder). Created when
-// missing. No trailing backslash.
+// The settings folder for a product name ("Pelmora" -> %APPDATA%\Pelmora; any text
+// without "\" or "/") or for a folder the user named (a path, absolute or relative
+// to the current folder). Created when missing; no trailing backslash. The result
+// becomes the process's current settings folder (getCurrentSettingsPath).
 PMUTILS_API std::string getSettingsPath(const std::string& productOrFolder);
 // The folder getSettingsPath last returned in this process (%APPDATA%\Pelmora before).
 PMUTILS_API std::string getCurrentSettingsPath();

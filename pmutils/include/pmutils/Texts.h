@@ -45,7 +45,7 @@ PMUTILS_API int atoi(const std::string& s);
 PMUTILS_API int atoi(const std::string& s, bool& ok);
 PMUTILS_API std::string itoa(int value);
 PMUTILS_API std::string itoa(long long value);
-// Decimal with thousands separators of the user's locale ("1,234,567").
+// The same decimal text for callers that count in 64 bits ("-1234567").
 PMUTILS_API std::string itotsa(long long value);
 PMUTILS_API std::string padLeft(const std::string& s, size_t width, char fill = ' ');
 // "1", "true", "yes", "on" (any case) and non-zero numbers are true; the rest false.

@@ -25,6 +25,9 @@ class KWindowMap;
 class PMUTILS_API KWindow {
 public:
     KWindow();
+    // A copy holds the same handle but is in no map.
+    KWindow(const KWindow& other);
+    KWindow& operator=(const KWindow& other);
     // Leaves the map; the window itself is destroyed elsewhere.
     virtual ~KWindow();
 
@@ -122,6 +125,8 @@ struct KWindowClass {
 class PMUTILS_API KResizableDialog : public KWindow {
 public:
     KResizableDialog();
+    KResizableDialog(const KResizableDialog&) = delete;
+    KResizableDialog& operator=(const KResizableDialog&) = delete;
     ~KResizableDialog() override;
     void InitResizing();
     void AlignControl(int itemId, bool left, bool top, bool right, bool bottom);
