@@ -234,6 +234,26 @@ TEST(GlobalSettings, UnregisteredNumbersReadEmptyAndIgnoreWrites)
     }
     EXPECT_EQ(OpenFile(SaveToFile(s, "unregistered", true)).GetNode("settings/").GetChildCount(), 60);
 
+    // Scripts reach the store through IDispatch with any number.
+    IDispatch* dispatch = nullptr;
+    ASSERT_EQ(s->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&dispatch)), S_OK);
+    OLECHAR* name = const_cast<OLECHAR*>(L"GetInt");
+    DISPID id = 0;
+    ASSERT_EQ(dispatch->GetIDsOfNames(IID_NULL, &name, 1, 0, &id), S_OK);
+    for (int param : {int(WINDOW_WIDTH), 8, 5000, -3}) {
+        VARIANT arg, result;
+        VariantInit(&arg);
+        VariantInit(&result);
+        arg.vt = VT_I4;
+        arg.lVal = param;
+        DISPPARAMS params = {&arg, nullptr, 1, 0};
+        ASSERT_EQ(dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, &result, nullptr, nullptr), S_OK)
+            << param;
+        EXPECT_EQ(result.vt, VT_I4);
+        EXPECT_EQ(result.lVal, param == WINDOW_WIDTH ? 160 : 0) << param;
+    }
+    dispatch->Release();
+
     EXPECT_EQ(s->GetInt(WINDOW_WIDTH, nullptr), E_POINTER);
     EXPECT_EQ(s->GetString(SKIN_NAME, nullptr), E_POINTER);
     EXPECT_EQ(s->GetCodedString(INTERNET_PASSWORD, nullptr), E_POINTER);
