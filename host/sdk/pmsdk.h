@@ -10,4 +10,3 @@
 #include "SkinPtr.h"
 #include "UndockedPanel.h"
 #include "XmlPtr.h"
-#include "GridCtrl.h"

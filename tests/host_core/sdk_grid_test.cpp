@@ -1,8 +1,9 @@
-// The grid helpers send the grid window the messages and records it expects.
+// The grid helpers of the companion library send the grid window the messages
+// and records the support layer relies on.
 #include <gtest/gtest.h>
+#include <pmutils/GridCtrl.h>
 #include <string>
 #include <vector>
-#include "GridCtrl.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ LRESULT CALLBACK GridProc(HWND h, UINT m, WPARAM w, LPARAM l)
     case WM_USER + 26:
         // Rows 11, 12, 13 for "all rows" and its follow-up; nothing else.
         if (w == 1) return 11;
+        if (w == 9) return 21;
         if (w == 2) return l < 13 ? l + 1 : 0;
         return 0;
     case WM_USER + 64: {
@@ -63,9 +65,9 @@ protected:
 
 TEST_F(GridTest, RowsAreWalkedWithTheirFollowUpCodes)
 {
-    pm::CGridCtrl g(grid);
+    CGridCtrl g(grid);
     std::vector<int> rows;
-    for (auto it = g.GetRows(1); it != pm::CGridCtrl::RowIterator::End(); it.Next()) rows.push_back(it.Row());
+    for (auto it = g.GetRows(1); it != CGridCtrl::RowIterator::End(); it.Next()) rows.push_back(it.row);
     EXPECT_EQ(rows, (std::vector<int>{11, 12, 13}));
     ASSERT_GE(g_sent.size(), 4u);
     EXPECT_EQ(g_sent[0].w, 1u);
@@ -73,14 +75,17 @@ TEST_F(GridTest, RowsAreWalkedWithTheirFollowUpCodes)
     EXPECT_EQ(g_sent[1].l, 11);
 
     const int codes[][2] = {{1, 2}, {3, 4}, {5, 6}, {7, 8}, {13, 14}, {9, 0}, {2, 0}, {0, 0}};
-    for (auto& c : codes) EXPECT_EQ(g.GetRows(c[0]).NextCode(), c[1]) << c[0];
-    EXPECT_EQ(pm::CGridCtrl::RowIterator::End().Row(), 0);
-    EXPECT_EQ(pm::CGridCtrl::RowIterator::End().NextCode(), 0);
+    for (auto& c : codes) EXPECT_EQ(CGridCtrl::FollowUpCode(c[0]), c[1]) << c[0];
+    CGridCtrl::RowIterator nine = g.GetRows(9);
+    EXPECT_EQ(nine.row, 21);
+    EXPECT_EQ(nine.code, 0);  // no follow-up code
+    EXPECT_EQ(CGridCtrl::RowIterator::End().row, 0);
+    EXPECT_EQ(CGridCtrl::RowIterator::End().code, 0);
 }
 
 TEST_F(GridTest, CheckRowsWidthsAndChecks)
 {
-    pm::CGridCtrl g(grid);
+    CGridCtrl g(grid);
     EXPECT_EQ(g.AddCheckRow(true, "Clock plug-in", 7, 42), 501);
     ASSERT_EQ(g_sent.size(), 3u);
     EXPECT_EQ(g_sent[0].msg, UINT(WM_USER + 16));
