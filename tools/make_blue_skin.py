@@ -725,7 +725,7 @@ def define_elements():
     # 58-61: alerts
     el('alert', standard=merge({'fillStyle': 'gradient', 'fillColor1': '250,252,255', 'fillColor2': '210,227,246',
                                 'gradientMode': 'vert', 'outlineStyle': 'flat', 'outlineColor': '42,88,144'},
-                               text('19,38,61', valign='center', margins='52,6,22,6')),
+                               text('19,38,61', align='center', margins='8,4,8,4')),
        hover={'fillStyle': 'gradient', 'fillColor1': '255,255,255', 'fillColor2': '226,238,252',
               'gradientMode': 'vert'})
     icon('mail', 'alert_mail.png')

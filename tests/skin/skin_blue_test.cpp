@@ -191,7 +191,7 @@ void Draw(ISkinElement* e, IGraphics* g, RECT rc, const wchar_t* text = nullptr,
 // Renders a sample of the skin the way the bar lays it out, for a person to look at.
 TEST_F(BlueSkin, SamplePicture)
 {
-    const int W = 540, H = 360;
+    const int W = 540, H = 380;
     // Windows paint through a graphics over a device context: so does the sample.
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -290,32 +290,37 @@ TEST_F(BlueSkin, SamplePicture)
     Draw(Get(seStackInactiveCaption), g, RECT{cx, 106, cx + 116, 124}, L"Inactive tab");
     Draw(Get(seStackInactiveCaption, Hover), g, RECT{cx + 120, 106, cx + 236, 124}, L"Hovered tab");
     // A details window.
-    Draw(Get(seDetails), g, RECT{cx, 132, cx + 236, 200});
+    Draw(Get(seDetails), g, RECT{cx, 132, cx + 236, 196});
     Draw(Get(seDetailsTitle), g, RECT{cx + 6, 136, cx + 210, 152}, L"Details", false);
     Draw(Get(seCloseDetailsBtn), g, RECT{cx + 216, 136, cx + 230, 150});
     Draw(Get(seDetails), g, RECT{cx + 6, 156, cx + 230, 172}, L"A details window with its text.", false);
     Draw(Get(seDetailsText), g, RECT{cx + 6, 174, cx + 230, 190}, L"www.example.com", false);
     // An alert.
-    Draw(Get(seAlert, Hover), g, RECT{cx, 208, cx + 236, 262});
-    Draw(Get(seAlert, Hover), g, RECT{cx, 208, cx + 236, 262}, L"You have 3 new messages", false);
-    Draw(Get(seMailAlert), g, RECT{cx + 10, 219, cx + 42, 251});
-    Draw(Get(seAlertClose), g, RECT{cx + 218, 212, cx + 230, 224});
+    // An alert as its window paints it: icon at (10, 10), the text below it.
+    Draw(Get(seAlert, Hover), g, RECT{cx, 204, cx + 236, 290});
+    Draw(Get(seMailAlert), g, RECT{cx + 10, 214, cx + 42, 246});
+    Draw(Get(seAlertClose), g, RECT{cx + 218, 208, cx + 230, 220});
+    {
+        RECT t = {cx, 204 + 32 + 20, cx + 236, 290};
+        comkit::Bstr msg(L"You have 3 new messages");
+        Get(seAlert, Hover)->DrawMultilineText(g, &t, msg.Get(), 0);
+    }
     // Charts and gauges.
-    Draw(Get(seBarChartBackground), g, RECT{cx, 270, cx + 60, 282});
-    Draw(Get(seBarChart), g, RECT{cx, 270, cx + 38, 282});
-    Draw(Get(seGraphChartBackground), g, RECT{cx + 66, 268, cx + 150, 300});
-    Draw(Get(seTextChartBackground), g, RECT{cx + 156, 268, cx + 236, 300});
-    Draw(Get(seTextChart), g, RECT{cx + 156, 268, cx + 236, 300}, L"42%", false);
+    Draw(Get(seBarChartBackground), g, RECT{cx, 298, cx + 60, 310});
+    Draw(Get(seBarChart), g, RECT{cx, 298, cx + 38, 310});
+    Draw(Get(seGraphChartBackground), g, RECT{cx + 66, 296, cx + 150, 318});
+    Draw(Get(seTextChartBackground), g, RECT{cx + 156, 296, cx + 236, 318});
+    Draw(Get(seTextChart), g, RECT{cx + 156, 296, cx + 236, 318}, L"42%", false);
     // Icons.
     int ix = cx;
     for (int item : {seMIMOnlineIcon, seMIMAwayIcon, seMIMBusyIcon, seMIMOfflineIcon, seMIMDNDIcon, seYellowNoteIcon,
                      seCpuIcon, seNetIcon, seDiskIcon, seNewsOnline, seStockIcon, seWeather12, seWeather4}) {
         SIZE s;
         Get(item)->GetImageSize(&s);
-        Draw(Get(item), g, RECT{ix, 310, ix + s.cx, 310 + s.cy});
+        Draw(Get(item), g, RECT{ix, 326, ix + s.cx, 326 + s.cy});
         ix += s.cx + 3;
     }
-    Draw(Get(seClockFace), g, RECT{cx + 190, 294, cx + 254, 358});
+    Draw(Get(seClockFace), g, RECT{x0 + 70, y + 32, x0 + 134, y + 96});
 
     g->Release();
     delete gdi;
