@@ -2,12 +2,7 @@
 #include "TranslationLog.h"
 
 #include <pmutils/Log.h>
-
-namespace {
-TranslationBoxHook g_boxHook = nullptr;
-}
-
-void SetTranslationBoxHook(TranslationBoxHook hook) { g_boxHook = hook; }
+#include <pmutils/MessageBox.h>
 
 void TranslationLog(const std::string& line)
 {
@@ -16,7 +11,5 @@ void TranslationLog(const std::string& line)
 
 int TranslationMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
 {
-    if (g_boxHook)
-        return g_boxHook(owner, text, caption, type);
-    return MessageBoxA(owner, text.c_str(), caption.c_str(), type);
+    return ShowMessageBox(owner, text, caption, type);
 }

@@ -7,5 +7,3 @@
 void TranslationLog(const std::string& line);
 int TranslationMessageBox(HWND owner, const std::string& text, const std::string& caption, UINT type);
 
-typedef int (*TranslationBoxHook)(HWND owner, const std::string& text, const std::string& caption, UINT type);
-void SetTranslationBoxHook(TranslationBoxHook hook);

@@ -6,10 +6,7 @@
 
 #include <sstream>
 
-#if __has_include(<pmutils/Time.h>)
 #include <pmutils/Time.h>
-#define PM_HAVE_TIME 1
-#endif
 
 namespace {
 
@@ -158,14 +155,10 @@ STDMETHODIMP CTranslatorImpl::Date2string(SYSTEMTIME* time, BSTR format, INT fla
     const std::string yesterday = manager_ ? WideToAnsi(manager_->Msg("97")) : std::string();
     const std::string tomorrow = manager_ ? WideToAnsi(manager_->Msg("98")) : std::string();
     const std::string picture = Ansi(format);
-#ifndef PM_HAVE_TIME
-    return E_NOTIMPL;
-#else
     const std::string result = picture.empty()
                                    ? date2humanstring(*time, flags, nullptr, today, yesterday, tomorrow)
                                    : date2humanstring(*time, 0, picture.c_str(), today, yesterday, tomorrow);
     return Out(text, AnsiToWide(result));
-#endif
 }
 
 STDMETHODIMP CTranslatorImpl::Msg(BSTR id, BSTR* text)

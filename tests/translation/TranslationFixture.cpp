@@ -1,15 +1,15 @@
 #include "TranslationFixture.h"
 #include "pmtest.h"
-#include "TranslationLog.h"
+#include <pmutils/MessageBox.h>
 
 namespace trtest {
 
 namespace {
 std::vector<Box> g_boxes;
 
-int CollectBox(HWND owner, const std::string& text, const std::string& caption, UINT type)
+int CollectBox(CMessageBoxRequest& box)
 {
-    g_boxes.push_back({text, caption, type, owner});
+    g_boxes.push_back({box.text, box.caption, box.type, box.owner});
     return IDOK;
 }
 }  // namespace
@@ -35,7 +35,7 @@ std::string PrepareFolders(const std::string& name)
 void StartCollectingBoxes()
 {
     g_boxes.clear();
-    SetTranslationBoxHook(CollectBox);
+    SetMessageBoxHandler(CollectBox);
 }
 
 std::vector<Box> TakeBoxes()

@@ -5,6 +5,7 @@
 #include "TranslationFixture.h"
 
 #include <pmutils/Log.h>
+#include <pmutils/Time.h>
 
 #include "TranslationTools.h"
 #include "TranslatorImpl.h"
@@ -155,9 +156,7 @@ TEST_F(Translator, DateWordsAreTextsNeverFormats)
     SYSTEMTIME now;
     GetLocalTime(&now);
     Bstr text;
-    if (translator->Date2string(&now, Bstr(""), 1, text.Out()) == E_NOTIMPL)
-        GTEST_SKIP() << "this build has no date formatting yet";
-    ASSERT_EQ(translator->Date2string(&now, Bstr(""), 1 /* date only */, text.Out()), S_OK);
+    ASSERT_EQ(translator->Date2string(&now, Bstr(""), DHS_DATE_ONLY, text.Out()), S_OK);
     EXPECT_EQ(text.Wide(), L"Heute %s%n %d");
 
     // A format of its own: the flags are not looked at.
@@ -167,9 +166,9 @@ TEST_F(Translator, DateWordsAreTextsNeverFormats)
     t.wDay = 5;
     t.wHour = 14;
     t.wMinute = 7;
-    ASSERT_EQ(translator->Date2string(&t, Bstr("yyyy-MM-dd HH:mm"), 2 /* time only */, text.Out()), S_OK);
+    ASSERT_EQ(translator->Date2string(&t, Bstr("yyyy-MM-dd HH:mm"), DHS_TIME_ONLY, text.Out()), S_OK);
     EXPECT_EQ(text.Wide(), L"2024-03-05 14:07");
-    ASSERT_EQ(translator->Date2string(&t, Bstr(""), 2 /* time only */, text.Out()), S_OK);
+    ASSERT_EQ(translator->Date2string(&t, Bstr(""), DHS_TIME_ONLY, text.Out()), S_OK);
     EXPECT_EQ(text.Wide().find(L"2024"), std::wstring::npos) << "flags apply without a format";
     EXPECT_EQ(translator->Date2string(nullptr, Bstr(""), 0, text.Out()), E_POINTER);
 }
