@@ -1,13 +1,46 @@
 #include "XmlNode.h"
 #include <comkit/comkit.h>
-#include <pmutils/Texts.h>
-#include "BstrConv.h"
 
 namespace {
 
 BSTR ToBstr(const std::wstring& s) { return SysAllocStringLen(s.data(), UINT(s.size())); }
 
 std::wstring FromBstr(BSTR s) { return s ? std::wstring(s, SysStringLen(s)) : std::wstring(); }
+
+bool InRanges(wchar_t c, const wchar_t (*ranges)[2], size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (c >= ranges[i][0] && c <= ranges[i][1]) return true;
+    return false;
+}
+
+}  // namespace
+
+// An XML name without a namespace prefix (tags and attribute names). Builders
+// refuse anything else, so that what plug-ins and scripts write can never make a
+// saved document unreadable.
+bool IsXmlName(const std::wstring& name)
+{
+    static const wchar_t start[][2] = {
+        {L'A', L'Z'},       {L'_', L'_'},       {L'a', L'z'},       {0xC0, 0xD6},
+        {0xD8, 0xF6},       {0xF8, 0x2FF},      {0x370, 0x37D},     {0x37F, 0x1FFF},    {0x200C, 0x200D},
+        {0x2070, 0x218F},   {0x2C00, 0x2FEF},   {0x3001, 0xD7FF},   {0xD800, 0xDFFF},   {0xF900, 0xFDCF},
+        {0xFDF0, 0xFFFD},
+    };
+    static const wchar_t more[][2] = {
+        {L'-', L'-'}, {L'.', L'.'}, {L'0', L'9'}, {0xB7, 0xB7}, {0x300, 0x36F}, {0x203F, 0x2040},
+    };
+    if (name.empty()) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        wchar_t c = name[i];
+        bool ok = InRanges(c, start, sizeof start / sizeof start[0]) ||
+                  (i > 0 && InRanges(c, more, sizeof more / sizeof more[0]));
+        if (!ok) return false;
+    }
+    return true;
+}
+
+namespace {
 
 // The six node methods over one element; shared by both node classes.
 HRESULT ElementName(const IXmlElementPtr& e, BSTR* out)
@@ -101,17 +134,22 @@ public:
     STDMETHODIMP AddAttribute(BSTR name, BSTR value) override
     {
         if (!m_element) return E_FAIL;
-        m_element->push_attr(FromBstr(name), FromBstr(value));
+        std::wstring n = FromBstr(name);
+        if (!IsXmlName(n)) return E_INVALIDARG;
+        m_element->push_attr(n, FromBstr(value));
         return S_OK;
     }
 
     STDMETHODIMP AddChild(BSTR tag, IXmlBuilder** child) override
     {
         if (!child) return E_POINTER;
+        *child = nullptr;
         if (!m_element) return E_FAIL;
+        std::wstring t = FromBstr(tag);
+        if (!IsXmlName(t)) return E_INVALIDARG;
         CXMLElementPtr element;
         try {
-            element = std::make_shared<CXMLElement>(FromBstr(tag), 0);
+            element = std::make_shared<CXMLElement>(t, 0);
         } catch (...) {
             return E_FAIL;
         }

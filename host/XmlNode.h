@@ -47,6 +47,10 @@ bool OpenXmlNode(IXmlNode** node, const std::string& path, std::string& error);
 // The same, but also false when the load's status is not 0 (damaged files).
 bool OpenXmlNodeChecked(IXmlNode** node, const std::string& path, std::string& error);
 
+// True for a valid XML name without a namespace prefix; builders refuse other
+// tags and attribute names.
+bool IsXmlName(const std::wstring& name);
+
 // Smart-pointer forms.
 pm::CXmlNodePtr CreateXmlNodePtr(const IXmlElementPtr& element);
 pm::CXmlBuilderPtr CreateXmlBuilderPtr(const CXMLElementPtr& element);

@@ -241,3 +241,47 @@ TEST(XmlBuilder, AttributesAddedAfterAddChildAreSaved)
     EXPECT_EQ(saved.GetNode("settings/item[@name=7]").GetAttributeDef("value", ""), "-42");
     EXPECT_EQ(saved.GetNode("settings/").GetChildCount(), 2);
 }
+
+TEST(XmlBuilder, NamesThatWouldBreakTheDocumentAreRefused)
+{
+    auto root = std::make_shared<CXMLElement>(std::string("config"));
+    CXmlBuilderPtr builder = CreateXmlBuilderPtr(root);
+    ASSERT_TRUE(builder);
+    const wchar_t* bad[] = {L"", L"a b", L"<x", L"1st", L"-a", L"a\"b", L"a=b", L"a/>", L"\x0001", L"ns:tag", L":x"};
+    for (const wchar_t* name : bad) {
+        BSTR n = SysAllocString(name);
+        BSTR v = SysAllocString(L"v");
+        IXmlBuilder* child = reinterpret_cast<IXmlBuilder*>(0x1);
+        EXPECT_EQ(builder->AddChild(n, &child), E_INVALIDARG);
+        EXPECT_EQ(child, nullptr);
+        EXPECT_EQ(builder->AddAttribute(n, v), E_INVALIDARG);
+        SysFreeString(n);
+        SysFreeString(v);
+    }
+    IXmlBuilder* child = nullptr;
+    EXPECT_EQ(builder->AddChild(nullptr, &child), E_INVALIDARG);
+    EXPECT_EQ(builder->AddAttribute(nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(builder->AddChild(nullptr, nullptr), E_POINTER);
+
+    for (const wchar_t* good : {L"item", L"_x", L"Tag2", L"a-b.c_1", L"caf\x00e9"}) {
+        EXPECT_TRUE(IsXmlName(good));
+        BSTR n = SysAllocString(good);
+        IXmlBuilder* c = nullptr;
+        EXPECT_EQ(builder->AddChild(n, &c), S_OK);
+        EXPECT_EQ(builder->AddAttribute(n, n), S_OK);
+        if (c) c->Release();
+        SysFreeString(n);
+    }
+    builder.reset();
+
+    // The document with what was accepted still loads.
+    const std::string path = pmtest::ScratchDir("names") + "\saved.xml";
+    ASSERT_TRUE(root->Save(path));
+    IXmlNode* n = nullptr;
+    std::string error;
+    ASSERT_TRUE(OpenXmlNode(&n, path, error)) << error;
+    CXmlNodePtr saved = CXmlNodePtr::Adopt(n);
+    EXPECT_EQ(saved.GetChildCount(), 5);
+    EXPECT_EQ(saved.GetAttributeDef("a-b.c_1", ""), "a-b.c_1");
+    EXPECT_EQ(saved.GetAttributeDef("caf\xe9", ""), "caf\xe9");
+}
