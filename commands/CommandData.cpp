@@ -232,10 +232,21 @@ int CCommandData::AddImage(const std::string& reference, COLORREF mask, const st
     HBITMAP bitmap = LoadCommandBitmap(module, resourceId, documentPath);
     if (!bitmap)
         return 0;
-    int offset = ImageList_AddMasked(m_images, bitmap, mask);
+    int offset = AddStrip(bitmap, mask, module, resourceId);
     DeleteObject(bitmap);
-    if (offset < 0)
-        return 0;  // nothing was added: no strip to count from
+    return offset;
+}
+
+int CCommandData::AddStrip(HBITMAP bitmap, COLORREF mask, const std::string& module, int resourceId)
+{
+    if (!m_images || !bitmap)
+        return 0;
+    const int before = ImageList_GetImageCount(m_images);
+    const int offset = ImageList_AddMasked(m_images, bitmap, mask);
+    // A failed add answers -1, and a strip narrower than one image adds
+    // nothing while answering an index: neither is an offset to count from.
+    if (offset < 0 || ImageList_GetImageCount(m_images) <= before)
+        return 0;
     m_strips.insert(std::make_pair(std::make_pair(module, resourceId), offset));
     return offset;
 }

@@ -117,6 +117,9 @@ public:
     // Adds the strip named by "module,id" once per document; the offset of its
     // first image, 0 when nothing was added.
     int AddImage(const std::string& reference, COLORREF mask, const std::string& documentPath);
+    // Adds a strip's images (the caller keeps the bitmap) and records it under
+    // (module, resourceId); its offset, or 0 when no image was added.
+    int AddStrip(HBITMAP bitmap, COLORREF mask, const std::string& module, int resourceId);
     // The offset of a strip that was loaded, or -1.
     int GetStripOffset(const std::string& module, int resourceId) const;
 

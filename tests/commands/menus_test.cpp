@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string.h>
 #include "CommandManager.h"
+#include "CommandBitmap.h"
 #include "CommandMenu.h"
 #include "HotKeys.h"
 #include "TranslatorImpl.h"
@@ -107,6 +108,23 @@ TEST_F(HostMenus, EveryOwnersCommandAndMenuIsDefined)
         if (SUCCEEDED(manager->GetCommandImage(comkit::Bstr(name), &image)))
             EXPECT_LT(image, images) << name;
     }
+}
+
+TEST(HostStrip, TheProgramCarriesTheStripItsConfigurationNames)
+{
+    // pelmora.xml names ",225": bitmap 225 of the program's own module.
+    const std::string exe = pmtest::InstallDir() + "\\pelmora.exe";
+    HMODULE module = LoadLibraryExA(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(module, nullptr);
+    HBITMAP strip = LoadSysColorBitmap(module, 225);
+    FreeLibrary(module);
+    ASSERT_NE(strip, nullptr);
+    BITMAP bm = {};
+    GetObject(strip, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmHeight, 15);
+    EXPECT_EQ(bm.bmWidth % 16, 0);
+    EXPECT_GE(bm.bmWidth / 16, 18);
+    DeleteObject(strip);
 }
 
 TEST_F(HostMenus, MenusComeOutTranslatedWithTheirImages)

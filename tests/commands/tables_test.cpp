@@ -256,6 +256,20 @@ TEST(CommandTables, StripsJoinTheSharedImageList)
     EXPECT_EQ(data.GetStripOffset("missing.dll", 301), -1);
 }
 
+TEST(CommandTables, AStripThatAddsNoImageGivesNoOffset)
+{
+    CCommandData data;
+    ASSERT_EQ(data.AddImage(",301", GetSysColor(COLOR_BTNFACE), "x.xml"), 0);
+    HDC screen = GetDC(nullptr);
+    HBITMAP narrow = CreateCompatibleBitmap(screen, 8, 15);  // narrower than one image
+    ReleaseDC(nullptr, screen);
+    EXPECT_EQ(data.AddStrip(narrow, RGB(0, 0, 0), "narrow.dll", 5), 0);
+    EXPECT_EQ(data.GetStripOffset("narrow.dll", 5), -1);
+    EXPECT_EQ(data.AddStrip(nullptr, RGB(0, 0, 0), "none.dll", 5), 0);
+    EXPECT_EQ(ImageList_GetImageCount(data.ImageList()), 3);
+    DeleteObject(narrow);
+}
+
 TEST(CommandTables, LightGreyOfAStripIsTransparentWithTheDefaultMask)
 {
     CCommandData data;
