@@ -9,4 +9,5 @@
 #include "ServicePtr.h"
 #include "SkinPtr.h"
 #include "UndockedPanel.h"
+#include "WaitCursor.h"
 #include "XmlPtr.h"

@@ -4,6 +4,7 @@
 #include <vector>
 #include "InstanceMessages.h"
 #include "UndockedPanel.h"
+#include "WaitCursor.h"
 
 namespace {
 
@@ -141,4 +142,15 @@ TEST_F(WindowsTest, ControlInsideAPopupAsksThePopupToRepaint)
     pm::InvalidateControl(control, nullptr, FALSE);
     EXPECT_EQ(g_seen.invalidates, 2);
     EXPECT_EQ(g_seen.invalidateRect, 0);
+}
+
+TEST(WaitCursor, ShownWhileItLivesThenThePreviousCursor)
+{
+    HCURSOR arrow = LoadCursor(nullptr, IDC_ARROW);
+    SetCursor(arrow);
+    {
+        CWaitCursor wait;
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_WAIT));
+    }
+    EXPECT_EQ(GetCursor(), arrow);
 }
