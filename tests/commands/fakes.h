@@ -12,6 +12,7 @@ struct TargetAnswer {
     VARIANT_BOOL enabled = VARIANT_TRUE;
     VARIANT_BOOL checked = VARIANT_FALSE;
     bool remove = false;
+    bool byName = false;      // answers through IDispatch, as a script does
 };
 
 // Every call lands in the shared journal as "<target>:<method>:<argument>".
@@ -64,7 +65,10 @@ public:
         auto it = answers.find(c);
         if (it == answers.end() || !it->second.handles)
             return E_FAIL;
-        if (it->second.update) {
+        if (it->second.byName) {
+            InvokeByName(ui, L"SetEnabled", it->second.enabled);
+            InvokeByName(ui, L"SetChecked", it->second.checked);
+        } else if (it->second.update) {
             ui->SetEnabled(it->second.enabled);
             ui->SetChecked(it->second.checked);
             if (it->second.remove)
@@ -92,6 +96,19 @@ public:
     }
 
 private:
+    static void InvokeByName(IDispatch* object, const wchar_t* method, VARIANT_BOOL value)
+    {
+        LPOLESTR name = const_cast<LPOLESTR>(method);
+        DISPID id = 0;
+        if (FAILED(object->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id)))
+            return;
+        VARIANT arg;
+        VariantInit(&arg);
+        arg.vt = VT_BOOL;
+        arg.boolVal = value;
+        DISPPARAMS params = {&arg, nullptr, 1, 0};
+        object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+    }
     static std::string Text(BSTR b)
     {
         std::string s;

@@ -272,6 +272,17 @@ TEST_F(Routing, EnablingAndCheckingThroughTheAnswer)
         manager->DispatchCommand(&group, nullptr, 50001);
         EXPECT_EQ(std::count(journal.begin(), journal.end(), "group:do:options"), c.dispatched ? 1 : 0);
     }
+    // A script answers through IDispatch.
+    TargetAnswer script;
+    script.byName = true;
+    script.enabled = VARIANT_FALSE;
+    script.checked = VARIANT_TRUE;
+    group.answers["options"] = script;
+    BOOL scriptEnabled = 0, scriptChecked = 0;
+    manager->DispatchCommandUpdate(&scriptEnabled, &scriptChecked, &group, nullptr, 50001);
+    EXPECT_EQ(scriptEnabled, BOOL(0));
+    EXPECT_EQ(scriptChecked, BOOL(0xFFFF));
+
     // Nobody answers: enabled and unchecked.
     BOOL enabled = 0, checked = 5;
     manager->DispatchCommandUpdate(&enabled, &checked, nullptr, nullptr, 777);
