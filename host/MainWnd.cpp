@@ -1,0 +1,504 @@
+#include "MainWnd.h"
+#include <pmutils/Log.h>
+#include <pmutils/Texts.h>
+#include "CommandManager.h"
+#if __has_include("GeneralSettings.h")
+#include "GeneralSettings.h"
+#define PM_TMP_SETTINGS 1
+#endif
+#include "Graphics.h"
+#include "SkinsManager.h"
+#include "TranslatorImpl.h"
+#include "XmlNode.h"
+
+// The main window object comes from its own source; until it is part of the
+// build, the host object runs without one (as with InitWithoutWindow).
+#if __has_include("MainWndImpl.h")
+#include "MainWndImpl.h"
+#define PM_HAVE_MAIN_WINDOW 1
+#else
+#define PM_HAVE_MAIN_WINDOW 0
+#endif
+
+namespace {
+
+const int kVersionMajor = 1;
+const int kVersionMinor = 4;
+const int kVersionBuild = 75;
+
+template <class T>
+void ClearOut(T** out)
+{
+    if (out) *out = nullptr;
+}
+
+// Hands out the interface I of a service; the query's own result, E_FAIL
+// when there is no service.
+template <class I>
+HRESULT QueryService(IUnknown* service, I** out)
+{
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (!service) return E_FAIL;
+    return service->QueryInterface(__uuidof(I), reinterpret_cast<void**>(out));
+}
+
+// A control class this build does not have yet.
+template <class I>
+HRESULT NotAvailable(I** out)
+{
+    ClearOut(out);
+    return out ? E_FAIL : E_POINTER;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- life cycle
+
+CMainWnd::CMainWnd() : m_panelCreators(CreateBuiltInPanelCreators()) {}
+
+CMainWnd::~CMainWnd()
+{
+#if PM_HAVE_MAIN_WINDOW
+    if (m_impl) {
+        Impl* impl = m_impl;
+        m_impl = nullptr;
+        impl->ReleaseObject();
+    }
+#endif
+}
+
+void CMainWnd::InitWithoutWindow(IGlobalSettings* settings, ISkinManager* skins, ITranslator* translator,
+                                 ICommandManager* commands, const std::shared_ptr<CPanelsManager>& panels,
+                                 const std::string& settingsFolder, bool showProcessId)
+{
+    m_settings = settings;
+    m_skins = skins;
+    m_translator = translator;
+    m_commands = commands;
+    m_panels = panels;
+    m_settingsFolder = settingsFolder;
+    m_showProcessId = showProcessId;
+    CStatDatabaseImpl::Init(settingsFolder);
+    CStatDatabaseImpl::Load();
+}
+
+void CMainWnd::Init(CGeneralSettingsImpl* settings, CSkinsManagerImpl* skins, CTranslatorImpl* translator,
+                    CCommandManagerImpl* commands, const std::shared_ptr<CPanelsManager>& panels,
+                    const std::string& settingsFolder, bool showProcessId)
+{
+#ifdef PM_TMP_SETTINGS
+    m_settings = settings;
+#endif
+    m_skins = skins;
+    m_translator = translator;
+    m_commands = commands;
+    m_panels = panels;
+    m_settingsFolder = settingsFolder;
+    m_showProcessId = showProcessId;
+#if PM_HAVE_MAIN_WINDOW
+    if (!m_impl) m_impl = Impl::New();
+    if (m_impl)
+        m_impl->Init(this, settings, skins, translator, commands, panels, settingsFolder, showProcessId);
+    else
+        PMLOG << "The main window object could not be made" << std::endl;
+#endif
+    CStatDatabaseImpl::Init(settingsFolder);
+    CStatDatabaseImpl::Load();
+}
+
+void CMainWnd::SaveStatistics()
+{
+#if PM_HAVE_MAIN_WINDOW
+    if (m_impl) {
+        CStatDatabaseImpl::Save(m_settings, m_impl->GetRootWrapper());
+        return;
+    }
+#endif
+    CStatDatabaseImpl::Save(m_settings, std::shared_ptr<CPanelWrapper>());
+}
+
+void CMainWnd::Shutdown()
+{
+    SaveStatistics();
+    m_controlCreators.clear();
+#if PM_HAVE_MAIN_WINDOW
+    if (m_impl) m_impl->ReleaseContents();
+#endif
+}
+
+CTilePanelCallback* CMainWnd::TilePanelCallback() const
+{
+#if PM_HAVE_MAIN_WINDOW
+    if (m_impl) return m_impl;
+#endif
+    return nullptr;
+}
+
+// ------------------------------------------------------------------ IPelmora
+
+STDMETHODIMP CMainWnd::GetPanel(BSTR panelClass, IUnknown** panel)
+{
+    if (!panel) return E_POINTER;
+    // The hosted panels are looked up in the panel wrappers' list, which
+    // comes with the panel wrappers; until then no panel is hosted, and the
+    // out-parameter stays as the caller gave it.
+    (void)panelClass;
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::RegisterPanel(BSTR panelClass, BSTR panelCaption, BSTR panelDescription, INT himagelist,
+                                     BSTR panelIcon, BSTR panelCategory, BSTR categoryIcon, BSTR panelFiles,
+                                     BSTR panelCanvas, INT pluginCookie)
+{
+    return RegisterPanel2(panelClass, panelCaption, panelDescription, himagelist, panelIcon, panelCategory,
+                          categoryIcon, panelFiles, panelCanvas, 0, pluginCookie);
+}
+
+STDMETHODIMP CMainWnd::GetTranslator(ITranslator** translator)
+{
+    return QueryService(m_translator.Get(), translator);
+}
+
+STDMETHODIMP CMainWnd::GetSkinManager(ISkinManager** skinManager)
+{
+    return QueryService(m_skins.Get(), skinManager);
+}
+
+STDMETHODIMP CMainWnd::GetAlertManager(IAlertManager** alertManager)
+{
+    // The alert manager belongs to the main window and comes with the alerts.
+    return QueryService<IAlertManager>(nullptr, alertManager);
+}
+
+STDMETHODIMP CMainWnd::GetCommandManager(ICommandManager** commandManager)
+{
+    return QueryService(m_commands.Get(), commandManager);
+}
+
+STDMETHODIMP CMainWnd::GetGlobalSettings(IGlobalSettings** settings)
+{
+    return QueryService(m_settings.Get(), settings);
+}
+
+STDMETHODIMP CMainWnd::GetControlFactory(IControlFactory** factory)
+{
+    return QueryService(Identity(), factory);
+}
+
+STDMETHODIMP CMainWnd::CreateGraphics(INT hdc, IGraphics** graphics)
+{
+    if (!graphics) return E_POINTER;
+    return ::CreateGraphics(reinterpret_cast<HDC>(static_cast<INT_PTR>(hdc)), graphics);
+}
+
+STDMETHODIMP CMainWnd::OpenXml(BSTR filePath, BSTR* errorMsg, IXmlNode** node)
+{
+    if (!node) return E_POINTER;
+    *node = nullptr;
+    std::string error;
+    if (OpenXmlNode(node, comkit::ToAnsi(filePath), error)) return S_OK;
+    if (errorMsg) *errorMsg = comkit::AllocBstr(error);
+    return E_FAIL;
+}
+
+STDMETHODIMP CMainWnd::GetVersion(INT* major, INT* minor, INT* build)
+{
+    if (!major || !minor || !build) return E_POINTER;
+    *major = kVersionMajor;
+    *minor = kVersionMinor;
+    *build = kVersionBuild;
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::GetSettingsDir(BSTR* dir)
+{
+    if (!dir) return E_POINTER;
+    *dir = comkit::AllocBstr(m_settingsFolder);
+    return *dir ? S_OK : E_OUTOFMEMORY;
+}
+
+STDMETHODIMP CMainWnd::SaveConfiguration()
+{
+#if PM_HAVE_MAIN_WINDOW
+    if (m_impl) {
+        m_impl->SaveConfiguration();
+        return S_OK;
+    }
+#endif
+    return E_FAIL;
+}
+
+STDMETHODIMP CMainWnd::Log(BSTR text)
+{
+    PMLOG << comkit::ToWideString(text) << std::endl;
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::RegisterPanel2(BSTR panelClass, BSTR, BSTR, INT, BSTR, BSTR, BSTR, BSTR, BSTR, INT, INT)
+{
+    // Panel classes are kept by the panels manager, which is not part of this
+    // build yet.
+    PMLOG << "RegisterPanel2: no panels manager to register the panel class " << comkit::ToAnsi(panelClass)
+          << std::endl;
+    return E_FAIL;
+}
+
+bool CMainWnd::AddPanelToRoot(const char* panelClass)
+{
+    // The root group is reached through the root panel's wrapper, which comes
+    // with the panel wrappers.
+    PMLOG << "AddPanelToRoot: no root group to add a panel of the class " << (panelClass ? panelClass : "")
+          << std::endl;
+    return false;
+}
+
+// -------------------------------------------------------------- IPanelParent
+
+STDMETHODIMP CMainWnd::ActivatePanel(INT)
+{
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::SetCaption(INT, BSTR)
+{
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::DrawBackground(IGraphics*, INT, RECT*)
+{
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::DrawPanelBackground(IGraphics* graphics, INT panelCookie)
+{
+    return DrawBackground(graphics, panelCookie, nullptr);
+}
+
+STDMETHODIMP CMainWnd::DrawControlBackground(IGraphics* graphics, INT panelCookie, INT)
+{
+    return DrawBackground(graphics, panelCookie, nullptr);
+}
+
+STDMETHODIMP CMainWnd::ArrangePanels()
+{
+#if PM_HAVE_MAIN_WINDOW
+    if (m_impl) m_impl->ArrangePanels();
+#endif
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::InvalidatePanel(INT hwnd, RECT* rc, BOOL erase)
+{
+    InvalidateRect(reinterpret_cast<HWND>(static_cast<INT_PTR>(hwnd)), rc, pm::IsTrue(erase) ? TRUE : FALSE);
+    return S_OK;
+}
+
+// ------------------------------------------------------------ ICommandTarget
+
+pm::CCommandTargetBase* CMainWnd::GetCommandTarget()
+{
+#if PM_HAVE_MAIN_WINDOW
+    if (m_impl) return static_cast<pm::CCommandTargetImplBase<Impl>*>(m_impl);
+#endif
+    return nullptr;
+}
+
+// ------------------------------------------------------------------- IPlugin
+
+STDMETHODIMP CMainWnd::Load(BSTR* author, BSTR* authorEMail, BSTR* description, BSTR* website, INT, IPelmora*,
+                            IXmlNode*, INT)
+{
+    for (BSTR* out : {author, authorEMail, description, website})
+        if (out) *out = nullptr;
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::Unload()
+{
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::OnPluginLoaded(BSTR)
+{
+    return S_OK;
+}
+
+// ------------------------------------------------------------- IPanelCreator
+
+STDMETHODIMP CMainWnd::CreatePanel(IPanel** panel, BSTR panelClass)
+{
+    if (!panel) return E_POINTER;
+    *panel = nullptr;
+    const std::string name = comkit::ToAnsi(panelClass);
+    for (const auto& creator : m_panelCreators) {
+        if (!EqualNoCase(creator->className, name)) continue;
+        comkit::ComPtr<IPanel> created;
+        HRESULT hr = creator->CreatePanel(created.ReleaseAndGetAddressOf());
+        if (FAILED(hr)) return hr;
+        if (!created) return E_FAIL;
+        comkit::ComPtr<IGroupPanel> group = created.Query<IGroupPanel>();
+        if (group) group->Init(TilePanelCallback(), m_panels.get(), true);
+        *panel = created.Detach();
+        return hr;
+    }
+    return E_FAIL;
+}
+
+// ----------------------------------------------------------- IControlFactory
+// The skinned controls and the details windows are separate classes of their
+// own; the ones this build lacks answer E_FAIL.
+
+STDMETHODIMP CMainWnd::CreateTextOutput(ITextOutput** control)
+{
+    return NotAvailable(control);
+}
+
+STDMETHODIMP CMainWnd::CreateListOutput(IListOutput** control)
+{
+    return NotAvailable(control);
+}
+
+STDMETHODIMP CMainWnd::CreateMarqueeOutput(IMarqueeOutput** control)
+{
+    return NotAvailable(control);
+}
+
+STDMETHODIMP CMainWnd::CreateSkinButton(ISkinButton** control)
+{
+    return NotAvailable(control);
+}
+
+STDMETHODIMP CMainWnd::CreateSkinProgressBar(ISkinProgressBar** control)
+{
+    return NotAvailable(control);
+}
+
+STDMETHODIMP CMainWnd::CreateSkinSlider(ISkinSlider** control)
+{
+    return NotAvailable(control);
+}
+
+STDMETHODIMP CMainWnd::CreateBarChart(IBarChart** control)
+{
+    return NotAvailable(control);
+}
+
+STDMETHODIMP CMainWnd::CreateDetailsWnd(IDetailsWnd** details)
+{
+    return NotAvailable(details);
+}
+
+STDMETHODIMP CMainWnd::CreateTextDetailsWnd(ITextDetailsWnd** details)
+{
+    return NotAvailable(details);
+}
+
+STDMETHODIMP CMainWnd::CreateLinkDetailsWnd(ILinkDetailsWnd** details)
+{
+    return NotAvailable(details);
+}
+
+STDMETHODIMP CMainWnd::CreateHTMLDetailsWnd(IHTMLDetailsWnd** details)
+{
+    return NotAvailable(details);
+}
+
+STDMETHODIMP CMainWnd::CreateWebBrowserDetailsWnd(IWebBrowserDetailsWnd** details)
+{
+    return NotAvailable(details);
+}
+
+STDMETHODIMP CMainWnd::InteriorToDetailsSize(SIZE, BSTR, SIZE* size)
+{
+    if (!size) return E_POINTER;
+    // The outer size is measured with the details windows' skin items; it
+    // comes with the details windows.
+    size->cx = 0;
+    size->cy = 0;
+    return E_FAIL;
+}
+
+STDMETHODIMP CMainWnd::HideAllDetails()
+{
+    // No details window of this build is ever open.
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::IsDetailsDisplayed(BOOL* displayed)
+{
+    if (!displayed) return E_POINTER;
+    // The whole 32-bit BOOL is written (-1 or 0), not only its low half. No
+    // details window of this build is ever open.
+    *displayed = FALSE;
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::CreatePopupMenu(wireHMENU* menu)
+{
+    if (!menu) return E_POINTER;
+    *menu = reinterpret_cast<wireHMENU>(::CreatePopupMenu());
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::InsertMenuSeparator(wireHMENU menu, INT position)
+{
+    MENUITEMINFOA item = {};
+    item.cbSize = 48;
+    item.fMask = MIIM_TYPE;
+    item.fType = MFT_SEPARATOR;
+    ::InsertMenuItemA(reinterpret_cast<HMENU>(menu), static_cast<UINT>(position), TRUE, &item);
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::InsertMenuItem(wireHMENU menu, INT position, BSTR caption, INT command)
+{
+    // A text item with the command id, inserted by position.
+    std::string text = comkit::ToAnsi(caption);
+    MENUITEMINFOA item = {};
+    item.cbSize = 48;
+    item.fMask = MIIM_ID | MIIM_TYPE;
+    item.fType = MFT_STRING;
+    item.wID = static_cast<UINT>(command);
+    item.dwTypeData = &text[0];
+    item.cch = static_cast<UINT>(text.size());
+    ::InsertMenuItemA(reinterpret_cast<HMENU>(menu), static_cast<UINT>(position), TRUE, &item);
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::RegisterCreator(BSTR ctrlClass, IControlCreator* creator)
+{
+    if (!creator) return E_INVALIDARG;
+    const std::string name = comkit::ToAnsi(ctrlClass);
+    if (m_controlCreators.count(name)) return E_FAIL;  // the first registration stays
+    m_controlCreators[name] = creator;
+    return S_OK;
+}
+
+STDMETHODIMP CMainWnd::UnregisterCreator(BSTR ctrlClass)
+{
+    return m_controlCreators.erase(comkit::ToAnsi(ctrlClass)) ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP CMainWnd::CreateControl(BSTR ctrlClass, IXmlNode* description, ICanvas* canvas, IControl** control)
+{
+    if (!control) return E_POINTER;
+    *control = nullptr;
+    auto it = m_controlCreators.find(comkit::ToAnsi(ctrlClass));
+    if (it == m_controlCreators.end()) return E_FAIL;
+    // Keep the creator while it works, even if it unregisters itself.
+    comkit::ComPtr<IControlCreator> creator = it->second;
+    creator->CreateControl(ctrlClass, description, canvas, control);
+    return *control ? S_OK : E_FAIL;
+}
+
+STDMETHODIMP CMainWnd::CreateEventHandler(BSTR ctrlClass, IEventHandler** handler)
+{
+    if (!handler) return E_POINTER;
+    *handler = nullptr;
+    auto it = m_controlCreators.find(comkit::ToAnsi(ctrlClass));
+    if (it == m_controlCreators.end()) return E_FAIL;
+    comkit::ComPtr<IControlCreator> creator = it->second;
+    creator->CreateEventHandler(ctrlClass, handler);
+    return *handler ? S_OK : E_FAIL;
+}
