@@ -2,10 +2,7 @@
 #include <pmutils/Log.h>
 #include <pmutils/Texts.h>
 #include "CommandManager.h"
-#if __has_include("GeneralSettings.h")
 #include "GeneralSettings.h"
-#define PM_TMP_SETTINGS 1
-#endif
 #include "Graphics.h"
 #include "SkinsManager.h"
 #include "TranslatorImpl.h"
@@ -87,9 +84,7 @@ void CMainWnd::Init(CGeneralSettingsImpl* settings, CSkinsManagerImpl* skins, CT
                     CCommandManagerImpl* commands, const std::shared_ptr<CPanelsManager>& panels,
                     const std::string& settingsFolder, bool showProcessId)
 {
-#ifdef PM_TMP_SETTINGS
     m_settings = settings;
-#endif
     m_skins = skins;
     m_translator = translator;
     m_commands = commands;

@@ -6,6 +6,7 @@
 #include <pmtest.h>
 #include <pmutils/Log.h>
 #include "CommandManager.h"
+#include "GeneralSettings.h"
 #include "SkinsManager.h"
 #include "TranslatorImpl.h"
 #include "fakes.h"
@@ -132,6 +133,7 @@ TEST(HostObject, PelmoraSlotOrderEndsWithRegisterPanel2)
 
 // ------------------------------------------------------------ manager getters
 
+// The start-up path: Init with the real managers.
 TEST(HostObject, GettersHandOutTheManagersAndFailWithoutThem)
 {
     ComPtr<CSkinsManagerImpl> skins;
@@ -141,10 +143,14 @@ TEST(HostObject, GettersHandOutTheManagersAndFailWithoutThem)
     ComPtr<CCommandManagerImpl> commands;
     commands.Attach(CCommandManagerImpl::Create());
     ASSERT_TRUE(commands);
-    auto settings = Make<FakeSettings>();
+    ComPtr<CGeneralSettingsImpl> settings;
+    ASSERT_EQ(CreateGeneralSettings(settings.ReleaseAndGetAddressOf()), S_OK);
 
-    HostPtr full = HostOver(settings.Get(), skins.Get(), translator.Get(), commands.Get());
+    HostPtr full = Make<TestHost>();
+    full->Init(settings.Get(), skins.Get(), translator.Get(), commands.Get(), nullptr, "D:\\profile\\", true);
     HostPtr bare = BareHost();
+    EXPECT_EQ(full->GetSettingsFolder(), "D:\\profile\\");
+    EXPECT_TRUE(full->ShowsProcessId());
 
     ComPtr<ITranslator> t;
     EXPECT_EQ(full->GetTranslator(t.ReleaseAndGetAddressOf()), S_OK);
@@ -161,6 +167,7 @@ TEST(HostObject, GettersHandOutTheManagersAndFailWithoutThem)
     ComPtr<IControlFactory> f;
     EXPECT_EQ(full->GetControlFactory(f.ReleaseAndGetAddressOf()), S_OK);
     EXPECT_TRUE(comkit::SameObject(f, static_cast<IPelmora*>(full.Get())));
+    full->Shutdown();
 
     // Without the managers the getters report the failure and hand out nothing.
     ITranslator* tp = reinterpret_cast<ITranslator*>(1);

@@ -6,6 +6,8 @@
 #include <pmtest.h>
 #include <pmutils/Log.h>
 #include <pmutils/ScriptEngine.h>
+#include "GeneralSettings.h"
+#include "XmlNode.h"
 #include "fakes.h"
 
 using comkit::Bstr;
@@ -20,8 +22,18 @@ class HostScript : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        settings = Make<FakeSettings>();
-        settings->ints[HOVER_DELAY] = 250;
+        // The real settings store over a configuration with one default.
+        const std::string config = pmtest::ScratchDir("config") + "\\pelmora.xml";
+        ASSERT_TRUE(pmtest::WriteText(
+            config, "<?xml version=\"1.0\"?><config><settings><item name=\"hoverDelay\" value=\"250\"/>"
+                    "</settings></config>"));
+        ComPtr<IXmlNode> root, defaults;
+        std::string error;
+        ASSERT_TRUE(OpenXmlNode(root.ReleaseAndGetAddressOf(), config, error)) << error;
+        ASSERT_EQ(root->GetNode(Bstr("settings/"), defaults.ReleaseAndGetAddressOf()), S_OK);
+        ASSERT_EQ(CreateGeneralSettings(settings.ReleaseAndGetAddressOf()), S_OK);
+        settings->Load(defaults, nullptr);
+
         host = Make<TestHost>();
         host->InitWithoutWindow(settings.Get(), nullptr, nullptr, nullptr, nullptr, kFolder, false);
         log = pmtest::ScratchDir("script") + "\\host.log";
@@ -42,7 +54,7 @@ protected:
         return dispatch->Invoke(id, IID_NULL, 0, DISPATCH_METHOD, &params, result, excep, &argErr);
     }
 
-    ComPtr<comkit::Object<FakeSettings>> settings;
+    ComPtr<CGeneralSettingsImpl> settings;
     HostPtr host;
     std::string log;
 };
