@@ -64,17 +64,6 @@ int ReadInt(const CXmlNodePtr& node, const char* name, const char* def)
     return ::atoi(node.GetAttributeDef(name, def).c_str());
 }
 
-class CBstr {
-public:
-    explicit CBstr(const std::string& s) : m_b(a2bstr(s)) {}
-    ~CBstr() { SysFreeString(m_b); }
-    operator BSTR() const { return m_b; }
-
-private:
-    CBstr(const CBstr&) = delete;
-    BSTR m_b;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------- reading
@@ -285,7 +274,7 @@ void CCommandManagerImpl::AskUpdate(ICommandTarget* groupTarget, ICommandTarget*
         return;
     }
     const int group = command->group;
-    CBstr caption(command->caption);
+    comkit::Bstr caption(command->caption);
     CInterfacePtr<ICommandTarget> group_(groupTarget), panel(panelTarget);
     if (group_ && SUCCEEDED(group_->OnUpdateCommand(caption, ui)))
         return;
@@ -314,7 +303,7 @@ STDMETHODIMP CCommandManagerImpl::DispatchCommand(ICommandTarget* groupTarget, I
     const int group = command->group;
     const std::string text = command->caption;
     PMLOG << "DispatchCommand " << text << std::endl;
-    CBstr caption(text);
+    comkit::Bstr caption(text);
     CInterfacePtr<ICommandTarget> group_(groupTarget), panel(panelTarget);
     if (group_ && SUCCEEDED(group_->OnCommand(caption)))
         return S_OK;
