@@ -204,7 +204,8 @@ bool removeDirectory(const std::string& path) {
     return RemoveDirectoryA(pathRemoveBackslash(path).c_str()) || !directoryExists(path);
 }
 
-static std::vector<std::string> Find(const std::string& pattern, bool dirs) {
+// kind: 0 files, 1 folders, 2 both.
+static std::vector<std::string> Find(const std::string& pattern, int kind) {
     std::vector<std::string> r;
     std::string folder = removeFileName(pattern);
     WIN32_FIND_DATAA fd;
@@ -213,7 +214,8 @@ static std::vector<std::string> Find(const std::string& pattern, bool dirs) {
     do {
         std::string name = fd.cFileName;
         bool isDir = (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (name == "." || name == ".." || isDir != dirs) continue;
+        if (name == "." || name == "..") continue;
+        if ((kind == 0 && isDir) || (kind == 1 && !isDir)) continue;
         r.push_back(folder + name);
     } while (FindNextFileA(h, &fd));
     FindClose(h);
@@ -221,8 +223,9 @@ static std::vector<std::string> Find(const std::string& pattern, bool dirs) {
     return r;
 }
 
-std::vector<std::string> glob(const std::string& pattern) { return Find(pattern, false); }
-std::vector<std::string> globDirectories(const std::string& pattern) { return Find(pattern, true); }
+std::vector<std::string> glob(const std::string& pattern) { return Find(pattern, 0); }
+std::vector<std::string> globDirectories(const std::string& pattern) { return Find(pattern, 1); }
+std::vector<std::string> globEntries(const std::string& pattern) { return Find(pattern, 2); }
 
 namespace cpp {
 bool fgets(FILE* file, std::string& line) {

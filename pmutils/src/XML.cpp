@@ -356,7 +356,7 @@ bool CXMLFile::parse(const std::string& bytes, const std::string& name, int& sta
     }
     SAFEARRAY* sa = SafeArrayCreateVector(VT_UI1, 0, (ULONG)bytes.size());
     if (!sa) {
-        status = XML_ERR_OPEN;
+        status = XML_ERR_PARSER;
         error = "Cannot read " + name + ": out of memory";
         return false;
     }
@@ -402,7 +402,7 @@ bool CXMLFile::Load(const std::string& path, int& status, std::string& error) {
     m_root.reset();
     std::string bytes;
     if (!readFile(path, bytes)) {
-        status = XML_ERR_OPEN;
+        status = XML_OK;  // nothing read: the caller may try another file
         error = "Cannot open XML file " + path + ": " + cpp::GetLastErrorMsg();
         return false;
     }

@@ -73,6 +73,8 @@ TEST(Paths, FoldersAndListing) {
     pmtest::WriteText(dir + "\\c.txt", "3");
     EXPECT_EQ((std::vector<std::string>{dir + "\\a.pmplugin", dir + "\\B.pmplugin"}), glob(dir + "\\*.pmplugin"));
     EXPECT_EQ((std::vector<std::string>{dir + "\\a"}), globDirectories(dir + "\\*.*"));
+    EXPECT_EQ((std::vector<std::string>{dir + "\\a", dir + "\\a.pmplugin", dir + "\\B.pmplugin", dir + "\\c.txt"}),
+              globEntries(dir + "\\*"));
     pmtest::WriteText(dir + "\\lines.txt", "one\r\ntwo\nthree");
     std::vector<std::string> lines;
     EXPECT_TRUE(readLines(dir + "\\lines.txt", lines));

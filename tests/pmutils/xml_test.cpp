@@ -106,12 +106,13 @@ TEST(Xml, LoadFailuresHaveDistinctStatuses) {
         EXPECT_EQ(c.status, status) << c.text;
         EXPECT_FALSE(error.empty());
     }
+    // A missing file fails with status 0, so that a chain of candidates goes on.
     CXMLFile f;
-    int status = 0;
+    int status = -1;
     std::string error;
     std::string missing = pmtest::ScratchDir("xmlmissing") + "\\none.xml";
     EXPECT_FALSE(f.Load(missing, status, error));
-    EXPECT_EQ(XML_ERR_OPEN, status);
+    EXPECT_EQ(XML_OK, status);
     EXPECT_NE(std::string::npos, error.find(missing));
 }
 

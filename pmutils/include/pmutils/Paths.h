@@ -62,6 +62,8 @@ PMUTILS_API bool removeDirectory(const std::string& path);    // with everything
 // that match a pattern such as "c:\x\*.xml", sorted by name without regard to case.
 PMUTILS_API std::vector<std::string> glob(const std::string& pattern);
 PMUTILS_API std::vector<std::string> globDirectories(const std::string& pattern);
+// Files and sub-folders together (for copying a folder by pattern), same order.
+PMUTILS_API std::vector<std::string> globEntries(const std::string& pattern);
 
 namespace cpp {
 // Reads one line without its line end ("\n", "\r\n"); false at the end of the file.

@@ -98,10 +98,11 @@ private:
     std::vector<CXMLElementPtr> m_elems;
 };
 
-// Load status values.
+// Load status values. A file that cannot be opened or read fails with XML_OK:
+// nothing was read, so a caller with a chain of candidate files goes on to the
+// next one. A non-zero status means the file was read and is unusable.
 enum {
     XML_OK = 0,
-    XML_ERR_OPEN = 1,     // the file cannot be opened or read
     XML_ERR_DAMAGED = 2,  // not well-formed XML (or empty)
     XML_ERR_DTD = 3,      // holds a document type declaration (refused)
     XML_ERR_PARSER = 4,   // the XML parser is not available
@@ -112,7 +113,7 @@ public:
     CXMLFile();
     ~CXMLFile();
     // true on success (status XML_OK). On failure: status as above and an error
-    // text naming the file, the reason and the line and column.
+    // text naming the file and the reason (with line and column for damaged XML).
     bool Load(const std::string& path, int& status, std::string& error);
     // From a stream of XML text (UTF-8, UTF-16 or the encoding its declaration names).
     bool Load(std::istream& in, int& status, std::string& error);
