@@ -105,6 +105,22 @@ void Escape(std::string& out, const std::wstring& text, bool attr) {
     }
 }
 
+// A name as written: characters that XML names cannot hold (blanks, quotes,
+// markup, ":" without a declared prefix) become "_", so that a name taken from
+// data never makes a document unreadable.
+std::string SafeName(const std::wstring& name) {
+    std::wstring n;
+    for (size_t i = 0; i < name.size(); ++i) {
+        wchar_t c = name[i];
+        bool letter = (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_' || (c >= 0xC0 && c != 0xD7 && c != 0xF7 && c < 0xFFFE && !(c >= 0x2000 && c <= 0x206F));
+        bool more = letter || (c >= L'0' && c <= L'9') || c == L'-' || c == L'.' || c == 0xB7;
+        if (i == 0 && !letter && more) n += L'_';  // "1st" -> "_1st"
+        n += more ? c : L'_';
+    }
+    if (n.empty()) n = L"_";
+    return cpp::w2utf8(n);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- CXMLElement
@@ -170,12 +186,12 @@ void CXMLElement::setText(const std::string& text) { m_text = cpp::std2w(text); 
 void CXMLElement::write(std::string& out, int flags, int depth) const {
     const bool indent = flags != XML_SAVE_COMPACT;
     if (indent) out.append(depth * 2, ' ');
-    std::string name = cpp::w2utf8(m_name);
+    std::string name = SafeName(m_name);
     out += '<';
     out += name;
     for (const auto& a : m_attrs) {
         out += ' ';
-        out += cpp::w2utf8(a.first);
+        out += SafeName(a.first);
         out += "=\"";
         Escape(out, a.second, true);
         out += '"';

@@ -238,3 +238,20 @@ TEST(Xml, BodiesKeepTheirLines) {
     EXPECT_EQ(L"if (a < b && c) {\n  x();\n}", f.get("cdata")->getText());
     EXPECT_EQ(3u, f.getRoot()->getChildCount());  // blanks between elements are no children
 }
+
+TEST(Xml, NamesFromDataNeverMakeTheFileUnreadable) {
+    CXMLElementPtr root = std::make_shared<CXMLElement>("root");
+    CXMLElementPtr odd = root->push_elem(std::make_shared<CXMLElement>(std::string("my tag<&>")));
+    odd->push_attr("1st", "a");
+    odd->push_attr("ns:name", "b");
+    odd->push_attr("", "c");
+    root->push_elem(std::make_shared<CXMLElement>(std::wstring(L"caf\u00e9")));
+    CXMLFile f = LoadOk(root->SaveToString());
+    ASSERT_EQ(2u, f.getRoot()->getChildCount());
+    IXmlElementPtr e = f.getRoot()->getChild(0);
+    EXPECT_EQ(L"my_tag___", e->getName());
+    EXPECT_EQ("a", Attr(e, "_1st"));
+    EXPECT_EQ("b", Attr(e, "ns_name"));
+    EXPECT_EQ("c", Attr(e, "_"));
+    EXPECT_EQ(L"caf\u00e9", f.getRoot()->getChild(1)->getName());
+}
