@@ -73,7 +73,9 @@ std::string CSignature::text() const {
     const char* base = file;
     for (const char* p = file; *p; ++p)
         if (*p == '/' || *p == '\\') base = p + 1;
-    return std::string(".\\") + base + "(" + std::to_string(line) + ")";
+    std::string name = base;
+    if (name.find('.') == std::string::npos) name += ".cpp";  // CSignature("MainWnd", n)
+    return ".\\" + name + "(" + std::to_string(line) + ")";
 }
 
 CLog& CLog::get() {

@@ -19,7 +19,7 @@ TEST(Log, LinesOfExeAndLibraryLandInOneFileInOrder) {
     std::string file = pmtest::ScratchDir("log") + "\\one.log";
     CLog::redirect(file);
     EXPECT_EQ(file, getLogPath());
-    CLog::get() << logentry << CSignature("main.cpp", 127) << "Main thread started " << 304 << std::endl;
+    CLog::get() << logentry << CSignature("main", 127) << "Main thread started " << 304 << std::endl;
     DumpThreadInfo("Main thread");  // written by pmutils.dll itself
     PMLOG << "wide " << std::wstring(L"text") << ", " << 2.5 << ", " << true << logend;
     CLog::get() << logentry << CSignature("c:\\src\\host\\MainWnd.cpp", 9) << "End of main\n" << std::endl;

@@ -17,7 +17,8 @@
 
 class PMUTILS_API CSignature {
 public:
-    // file: __FILE__ or a bare name; only its last path part is kept, written as ".\name".
+    // file: __FILE__ or a bare name; only its last path part is kept, written as
+    // ".\name" (".cpp" added to a name without extension: "main" -> ".\main.cpp").
     CSignature(const char* file, int line);
     std::string text() const;  // ".\main.cpp(127)"
     const char* file;
