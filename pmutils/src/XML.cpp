@@ -333,8 +333,21 @@ struct ComScope {
 CXMLFile::CXMLFile() {}
 CXMLFile::~CXMLFile() {}
 
-bool CXMLFile::parse(const std::string& bytes, const std::string& name, int& status, std::string& error) {
+// Text in the ANSI code page without a declared encoding (as older files may be):
+// not valid UTF-8, no byte order mark, no "encoding" in the declaration.
+static bool IsUndeclaredAnsi(const std::string& bytes) {
+    if (bytes.size() >= 2 && ((unsigned char)bytes[0] >= 0xFE || bytes[1] == 0)) return false;  // UTF-16
+    if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return false;
+    if (bytes.compare(0, 5, "<?xml") == 0) {
+        size_t end = bytes.find("?>");
+        if (bytes.substr(0, end).find("encoding") != std::string::npos) return false;
+    }
+    return MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), (int)bytes.size(), nullptr, 0) == 0;
+}
+
+bool CXMLFile::parse(const std::string& input, const std::string& name, int& status, std::string& error) {
     m_root.reset();
+    const std::string bytes = IsUndeclaredAnsi(input) ? cpp::w2utf8(cpp::std2w(input)) : input;
     if (bytes.empty()) {
         status = XML_ERR_DAMAGED;
         error = "XML error in " + name + " at line 1, column 1: the document is empty";

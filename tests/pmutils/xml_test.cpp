@@ -221,6 +221,11 @@ TEST(Xml, ReadsOtherEncodingsByTheirDeclaration) {
     // windows-1252 e-acute, and UTF-16 with a byte order mark.
     CXMLFile a = LoadOk("<?xml version=\"1.0\" encoding=\"windows-1252\"?><r v=\"\xE9\"/>");
     EXPECT_EQ(L"\u00e9", a.getRoot()->getAttrs()[0].second);
+    // Older files in the ANSI code page without a declared encoding.
+    CXMLFile legacy = LoadOk("<?xml version=\"1.0\"?><r v=\"caf\xE9\"/>");
+    EXPECT_EQ(L"caf\u00e9", legacy.getRoot()->getAttrs()[0].second);
+    CXMLFile bare = LoadOk("<r v=\"\xE9t\xE9\"/>");
+    EXPECT_EQ(L"\u00e9t\u00e9", bare.getRoot()->getAttrs()[0].second);
     std::wstring w = L"\xFEFF<r v=\"\u20ac\"/>";
     CXMLFile b = LoadOk(std::string((const char*)w.data(), w.size() * 2));
     EXPECT_EQ(L"\u20ac", b.getRoot()->getAttrs()[0].second);

@@ -115,7 +115,9 @@ public:
     // true on success (status XML_OK). On failure: status as above and an error
     // text naming the file and the reason (with line and column for damaged XML).
     bool Load(const std::string& path, int& status, std::string& error);
-    // From a stream of XML text (UTF-8, UTF-16 or the encoding its declaration names).
+    // From a stream of XML text: UTF-8, UTF-16 or the encoding its declaration
+    // names; text without a declared encoding that is not UTF-8 is read in the ANSI
+    // code page (older files). Files are read the same way.
     bool Load(std::istream& in, int& status, std::string& error);
     bool LoadText(const std::string& text, int& status, std::string& error);
     IXmlElementPtr getRoot() const;
@@ -126,7 +128,7 @@ public:
     const std::string& getPath() const { return m_path; }
 
 private:
-    bool parse(const std::string& bytes, const std::string& name, int& status, std::string& error);
+    bool parse(const std::string& input, const std::string& name, int& status, std::string& error);
     CXMLElementPtr m_root;
     std::string m_path;
 };
