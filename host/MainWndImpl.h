@@ -1,0 +1,235 @@
+#pragma once
+// The main window: the bar itself. It owns the root panel, the undocked panels,
+// the start button with its caption, the scroll buttons and the timers, docks
+// the bar at a screen edge as an application desktop toolbar (or lets it
+// float), auto-hides it, and runs the command group "main".
+//
+// Life cycle, driven by the host object and the start-up code:
+//   CMainWnd::Impl* impl = CMainWnd::Impl::New();      // one reference
+//   impl->Init(host, settings, skins, translator, commands, panels, folder, showPid);
+//   HWND bar = impl->Create(host, configPath, configRoot, settingsRoot);
+//   ... message loop (WM_DESTROY of the bar posts the quit message) ...
+//   impl->ReleaseContents();                           // from CMainWnd::Shutdown
+//   impl->ReleaseObject();                             // from ~CMainWnd
+#include <windows.h>
+#include <pelmora.h>
+#include <pelmora_host.h>
+#include <comkit/comkit.h>
+#include <pmutils/Menu.h>
+#include <pmutils/Window.h>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+#include "AppBar.h"
+#include "CommandTarget.h"
+#include "ControlParents.h"
+#include "MainWnd.h"
+#include "MainWndCallbacks.h"
+#include "ServicePtr.h"
+#include "SkinPtr.h"
+
+class CGeneralSettingsImpl;
+class CSkinsManagerImpl;
+class CTranslatorImpl;
+class CCommandManagerImpl;
+class CPanelsManager;
+class CPanelWrapper;
+
+// Window class of the bar; a second instance finds the first by it.
+extern const char kMainWindowClass[];  // "PelmoraWndv10"
+
+// Timers of the bar.
+enum {
+    kTickTimer = 1,       // 1000 ms: panels tick, working-set trim
+    kAutoHideTimer = 2,   // 100 ms: auto-hide polling
+    kStatisticsTimer = 3, // 15 minutes: statistics and update check
+    kSkinPreviewTimer = 4 // 5000 ms once: end of a skin preview
+};
+
+class CMainWnd::Impl : public KWindow,
+                       public CMenuPainter,
+                       public CPropCallback,
+                       public CPackageInstallerCallback,
+                       public CTilePanelCallback,
+                       public CPopupCallback,
+                       public pm::CCommandTargetImplBase<CMainWnd::Impl>,
+                       public comkit::Dispatch<ISkinButtonParent>,
+                       public pm::CTextOutputParent {
+public:
+    COMKIT_BEGIN_MAP(CMainWnd::Impl)
+        COMKIT_INTERFACE(ISkinButtonParent)
+        COMKIT_INTERFACE(ITextOutputParent)
+        COMKIT_INTERFACE_AS(IDispatch, ISkinButtonParent)
+    COMKIT_END_MAP()
+
+    // A new object with one reference (the caller's; ReleaseObject drops it).
+    static Impl* New();
+    void AddRefObject();
+    void ReleaseObject();
+
+    void Init(CMainWnd* host, CGeneralSettingsImpl* settings, CSkinsManagerImpl* skins, CTranslatorImpl* translator,
+              CCommandManagerImpl* commands, const std::shared_ptr<CPanelsManager>& panels,
+              const std::string& settingsFolder, bool showProcessId);
+    // Creates the bar and its panels; null when the window cannot be created.
+    HWND Create(CMainWnd* host, const std::string& configPath, IXmlNode* configRoot, IXmlNode* settingsRoot);
+    // After the message loop: drops the popups, the root panel and the controls.
+    void ReleaseContents();
+
+    void ArrangePanels();
+    void SaveConfiguration();
+    void ShowMenu(const std::string& menuName, POINT screenPoint);
+    void ReloadSkin();
+    static void RegisterWindowClass();
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // The application bar.
+    int GetDockEdge() const;
+    bool IsLeftEdge() const { return GetDockEdge() == appbar::kEdgeLeft; }
+    bool IsDocked() const { return appbar::IsDocked(GetDockEdge()); }
+    HMONITOR GetMonitor();
+    bool RegisterAppBar(HWND window, bool enable);
+    RECT GetAppBarRect(int edge, int width, HMONITOR monitor, int alwaysOnTop);
+    RECT QueryAppBarPos(int edge, int width, HMONITOR monitor, int alwaysOnTop);
+    void SetBarWidth(int width, bool animate, bool expand);
+    void ResizeAutoHidden(int width, bool animate, bool expand);
+    void DockAt(int width, bool animate, bool expand);
+    void Collapse();
+    void Expand();
+    void CheckAutoHide();
+    void ApplyWindowStyle();
+    void UpdateWindowTitle();
+    void ApplyTransparency();
+    void UpdateTrayIcon();
+    void AddTrayIcon();
+    void RemoveTrayIcon();
+    void ClampFloatingRect(const RECT& rect);
+    void RedockAtCurrentWidth();
+
+    // State, for the host object and for tests.
+    bool IsCreated() const { return m_created; }
+    bool IsShown() const { return m_shown; }
+    bool IsDragging() const { return m_dragging; }
+    bool IsTrayIconShown() const { return m_trayIconShown; }
+    int GetMonitorWidth() const { return m_monitorWidth; }
+    const std::shared_ptr<CPanelWrapper>& GetRootWrapper() const { return m_root; }
+    const std::vector<std::shared_ptr<CPanelWrapper>>& GetPopups() const { return m_popups; }
+    ICommandTarget* GetMainCommandTarget() const { return m_chain.Get(); }
+    std::map<std::string, pm::CInterfacePtr<IControlCreator>>& ControlCreators() { return m_controlCreators; }
+
+    // CPropCallback
+    void ApplyWindowSettings() override;
+    void SettingsChanged(int changes) override;
+    void Redraw() override;
+    void ChangeSkin(const std::string& skinName) override;
+    // CPackageInstallerCallback
+    void SetSkin(const std::string& skinFile) override;
+    void AddPanel(const std::string& pluginName, const std::string& panelClass) override;
+    void HandleFile(const std::string& path) override;
+    // CTilePanelCallback
+    void BeginBarResize() override;
+    bool CanResizeBar() override;
+    void DecorateCaption(std::string& text) override;
+    bool UndockPanel(HGLOBAL description) override;
+    // CPopupCallback
+    void RemovePopup(int panelCookie) override;
+    void DockPanel(HGLOBAL description) override;
+
+    // ISkinButtonParent
+    STDMETHODIMP OnDrawBackground(ISkinButton* button, IGraphics* graphics) override;
+    STDMETHODIMP OnClick(ISkinButton* button, INT commandId) override;
+    // ITextOutputParent (native side)
+    using pm::CTextOutputParent::OnDrawBackground;
+    using pm::CTextOutputParent::OnClick;
+    void OnDrawBackground(const ControlPtr& control, const GraphicsPtr& graphics) override;
+    void OnClick(const ControlPtr& control, bool doubleClick) override;
+
+    // Commands of the group "main".
+    void OnTogglePelmora();
+    void OnHidePelmora();
+    void OnAutoHide();
+    void OnUpdateAutoHide(const pm::CUpdateUIPtr& ui);
+    void OnUpdateDockedOnly(const pm::CUpdateUIPtr& ui);
+    void OnOptions();
+    void OnClosePelmora();
+    void OnRestore();
+    void OnMinimize();
+    void OnLockWindow();
+    void OnUpdateLockWindow(const pm::CUpdateUIPtr& ui);
+    void OnNewPanel();
+    void OnHelp();
+    void OnUpdateHelp(const pm::CUpdateUIPtr& ui);
+    void OnLockPopups();
+    void OnUpdateLockPopups(const pm::CUpdateUIPtr& ui);
+
+protected:
+    Impl();
+    virtual ~Impl();
+
+private:
+    class TargetChain;
+
+    int Setting(int param) const;
+    void SetSetting(int param, int value);
+    pm::CSkinManagerPtr Skins() const;
+    pm::CTranslatorPtr Translator() const;
+    // A translated message by its id; empty without a translator.
+    std::string Message(const std::string& id) const;
+    pm::CCommandManagerPtr Commands() const;
+    pm::CGlobalSettingsPtr Settings() const;
+    RECT MonitorRect();
+
+    void RegisterCommands();
+    void CreateControls();
+    void CreateChildWindows();
+    void PaintBackground(HDC dc);
+    void OnPaint();
+    void DrawControlBackground(IGraphics* graphics, HWND control);
+    void OnTimer(UINT_PTR id);
+    void OnDestroy();
+    void OnWmCommand(int id);
+    void OnAppBarNotify(WPARAM code, LPARAM param);
+    void OnTrayNotify(LPARAM message);
+    void OnDisplayChange();
+    void OnMouseMoveDrag();
+    void OnButtonUp();
+    void StoreFloatingRect();
+    void ShowAutoHideInfo();
+    void ShowStartMenu();
+    void TrimWorkingSet();
+    int CurrentWidth() const;
+    int DragWidthFromCursor();
+
+    CMainWnd* m_host = nullptr;
+    comkit::ComPtr<CGeneralSettingsImpl> m_settings;
+    comkit::ComPtr<CSkinsManagerImpl> m_skins;
+    comkit::ComPtr<CTranslatorImpl> m_translator;
+    comkit::ComPtr<CCommandManagerImpl> m_commands;
+    std::shared_ptr<CPanelsManager> m_panels;
+    std::string m_settingsFolder;
+    std::shared_ptr<CPanelWrapper> m_root;
+    std::vector<std::shared_ptr<CPanelWrapper>> m_popups;
+
+    bool m_dragging = false;
+    int m_dragWidth = 0;
+    bool m_shown = true;
+    appbar::AutoHideState m_autoHide;
+    int m_monitorWidth = 0;
+    int m_monitorNumber = 0;
+    HMONITOR m_monitor = nullptr;
+    bool m_monitorCached = false;
+    std::map<std::string, pm::CInterfacePtr<IControlCreator>> m_controlCreators;
+    bool m_trayIconShown = false;
+    appbar::TickState m_ticks;
+    bool m_created = false;
+    bool m_showProcessId = false;
+
+    pm::CSkinButton m_startButton;
+    pm::CTextOutput m_startCaption;
+    pm::CSkinButton m_scrollUp;
+    pm::CSkinButton m_scrollDown;
+    int m_commandCookie = 0;
+    comkit::ComPtr<ICommandTarget> m_chain;
+    ATOM m_ddeApplication = 0;
+    ATOM m_ddeTopic = 0;
+};

@@ -1,0 +1,580 @@
+// The bar as a real window under the test display (1280 x 1024): class and
+// styles, docking at both edges, floating, transparency, z-order, title, the
+// shell's and the tray icon's notifications, the width drag and auto-hide.
+#include <gtest/gtest.h>
+#include <pmutils/MessageBox.h>
+#include <pmutils/Paths.h>
+#include <pmutils/XML.h>
+#include <string>
+#include <vector>
+#include "CommandManager.h"
+#include "GeneralSettings.h"
+#include "MainWndImpl.h"
+#include "SkinParts.h"
+#include "SkinsManager.h"
+#include "TranslatorImpl.h"
+#include "XmlNode.h"
+#include "pmtest.h"
+
+namespace {
+
+RECT WindowRect(HWND w)
+{
+    RECT r = {};
+    GetWindowRect(w, &r);
+    return r;
+}
+
+std::string RectText(const RECT& r)
+{
+    return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// Drops what a destroyed bar posted (its quit message) so later tests pump normally.
+void DrainQuit()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+}
+
+// Whether window a lies above window b in the z-order.
+bool IsAbove(HWND a, HWND b)
+{
+    for (HWND w = GetTopWindow(nullptr); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        if (w == a)
+            return true;
+        if (w == b)
+            return false;
+    }
+    return false;
+}
+
+class MainWindow : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        skin::SetInstallFolder(pmtest::InstallDir());
+        folder = pmtest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name());
+        configPath = pmtest::InstallDir() + "\\pelmora.xml";
+        std::string error;
+        ASSERT_TRUE(OpenXmlNode(configRoot.Out(), configPath, error)) << error;
+
+        ASSERT_EQ(S_OK, CreateGeneralSettings(settings.ReleaseAndGetAddressOf()));
+        settings->Load(configRoot.GetNode("settings/"), nullptr);
+        Set(TRAY_ICON, 0);
+        Set(MONITOR, -1);
+
+        ASSERT_EQ(S_OK, CSkinsManagerImpl::Create(skins.ReleaseAndGetAddressOf()));
+        skins->Init(settings.Get(), folder);
+        ASSERT_TRUE(skins->SetSkin("blue", error)) << error;
+
+        ASSERT_EQ(S_OK, CTranslatorImpl::Create(translator.ReleaseAndGetAddressOf()));
+        translator->Init(folder, pmtest::InstallDir() + "\\languages");
+
+        commands.Attach(CCommandManagerImpl::Create());
+        ASSERT_TRUE(commands);
+        commands->Load(configPath, configRoot, nullptr);
+
+        boxes.clear();
+        SetMessageBoxHandler([this](CMessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return IDOK;
+        });
+        animations.clear();
+        SetAnimateHandler([this](const CAnimateRequest& r) {
+            animations.push_back(r.flags);
+            // What the animation would leave behind, at once.
+            ShowWindow(r.window, (r.flags & AW_HIDE) ? SW_HIDE : SW_SHOWNA);
+            return TRUE;
+        });
+    }
+
+    void TearDown() override
+    {
+        Close();
+        SetMessageBoxHandler(MessageBoxHandler());
+        SetAnimateHandler(AnimateHandler());
+    }
+
+    void Set(int param, int value) { settings->SetInt(static_cast<EGlobalParam>(param), value); }
+    int Get(int param)
+    {
+        int v = 0;
+        settings->GetInt(static_cast<EGlobalParam>(param), &v);
+        return v;
+    }
+    void SetText(int param, const std::string& value)
+    {
+        settings->SetString(static_cast<EGlobalParam>(param), comkit::Bstr(value));
+    }
+
+    HWND Open()
+    {
+        impl = CMainWnd::Impl::New();
+        EXPECT_TRUE(impl);
+        if (!impl)
+            return nullptr;
+        impl->Init(nullptr, settings.Get(), skins.Get(), translator.Get(), commands.Get(), nullptr, folder, false);
+        bar = impl->Create(nullptr, configPath, configRoot, nullptr);
+        pmtest::Pump(50);
+        return bar;
+    }
+
+    void Close()
+    {
+        if (bar && IsWindow(bar))
+            DestroyWindow(bar);
+        bar = nullptr;
+        if (impl)
+            impl->ReleaseObject();
+        impl = nullptr;
+        DrainQuit();
+    }
+
+    bool Command(const char* name) { return impl->OnCommand(name); }
+
+    std::string folder, configPath;
+    pm::CXmlNodePtr configRoot;
+    comkit::ComPtr<CGeneralSettingsImpl> settings;
+    comkit::ComPtr<CSkinsManagerImpl> skins;
+    comkit::ComPtr<CTranslatorImpl> translator;
+    comkit::ComPtr<CCommandManagerImpl> commands;
+    CMainWnd::Impl* impl = nullptr;
+    HWND bar = nullptr;
+    std::vector<std::string> boxes;
+    std::vector<DWORD> animations;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, ClassStylesAndShownWithoutActivation)
+{
+    struct { int onTop; bool topmost; } cases[] = {{1, true}, {0, false}, {-1, false}};
+    for (auto& c : cases) {
+        // Another window has the focus; the bar must not take it.
+        HWND other = CreateWindowExA(0, "STATIC", "other", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 300, 300, 200, 100,
+                                     nullptr, nullptr, nullptr, nullptr);
+        SetForegroundWindow(other);
+        pmtest::Pump(50);
+        Set(ALWAYS_ON_TOP, c.onTop);
+        ASSERT_TRUE(Open());
+        char name[64] = {};
+        GetClassNameA(bar, name, sizeof(name));
+        EXPECT_STREQ("PelmoraWndv10", name);
+        EXPECT_EQ(bar, FindWindowA("PelmoraWndv10", nullptr));
+        EXPECT_TRUE(GetClassLongA(bar, GCL_STYLE) & CS_GLOBALCLASS);
+        const LONG style = GetWindowLongA(bar, GWL_STYLE);
+        const LONG ex = GetWindowLongA(bar, GWL_EXSTYLE);
+        EXPECT_TRUE(style & WS_POPUP);
+        EXPECT_TRUE(style & WS_CLIPCHILDREN);
+        EXPECT_FALSE(style & WS_CAPTION);
+        EXPECT_TRUE(ex & WS_EX_TOOLWINDOW);
+        EXPECT_EQ(c.topmost, (ex & WS_EX_TOPMOST) != 0) << c.onTop;
+        EXPECT_TRUE(IsWindowVisible(bar));
+        EXPECT_NE(bar, GetForegroundWindow()) << c.onTop;
+        EXPECT_NE(bar, GetActiveWindow()) << c.onTop;
+        EXPECT_TRUE(impl->IsCreated());
+        Close();
+        DestroyWindow(other);
+    }
+}
+
+TEST_F(MainWindow, DocksAtBothEdgesAtTheWindowWidth)
+{
+    struct { int edge; int width; RECT expected; } cases[] = {
+        {1, 160, {1120, 0, 1280, 1024}},
+        {0, 160, {0, 0, 160, 1024}},
+        {1, 230, {1050, 0, 1280, 1024}},
+        {0, 90, {0, 0, 90, 1024}},
+    };
+    for (auto& c : cases) {
+        Set(SCREEN_EDGE, c.edge);
+        Set(WINDOW_WIDTH, c.width);
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(RectText(c.expected), RectText(WindowRect(bar))) << c.edge << " " << c.width;
+        // Docked: no title unless forced.
+        char title[32] = "x";
+        GetWindowTextA(bar, title, sizeof(title));
+        EXPECT_STREQ("", title);
+        Close();
+    }
+}
+
+TEST_F(MainWindow, TitleRule)
+{
+    struct { int edge, force; const char* title; } cases[] = {
+        {1, 0, ""}, {1, 1, "Pelmora"}, {0, 5, "Pelmora"}, {2, 0, "Pelmora"}, {2, 1, "Pelmora"},
+    };
+    for (auto& c : cases) {
+        Set(SCREEN_EDGE, c.edge);
+        Set(FORCE_WINDOW_TITLE, c.force);
+        ASSERT_TRUE(Open());
+        char title[32] = "x";
+        GetWindowTextA(bar, title, sizeof(title));
+        EXPECT_STREQ(c.title, title) << c.edge << " " << c.force;
+        Close();
+    }
+}
+
+TEST_F(MainWindow, FloatsAtTheSavedRectangleAndLocksItsFrame)
+{
+    Set(SCREEN_EDGE, 2);
+    Set(LOCK_WINDOW, 0);
+    SetText(WINDOW_POS, "300,200,520,900");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ("300,200,520,900", RectText(WindowRect(bar)));
+    const DWORD frame = WS_CAPTION | WS_THICKFRAME | WS_SYSMENU;
+    EXPECT_EQ(frame, GetWindowLongA(bar, GWL_STYLE) & frame);
+
+    EXPECT_TRUE(Command("lockWindow"));
+    EXPECT_EQ(1, Get(LOCK_WINDOW));
+    EXPECT_EQ(0u, GetWindowLongA(bar, GWL_STYLE) & frame);
+    EXPECT_EQ("300,200,520,900", RectText(WindowRect(bar)));
+    EXPECT_TRUE(Command("lockWindow"));
+    EXPECT_EQ(frame, GetWindowLongA(bar, GWL_STYLE) & frame);
+
+    // The rectangle is stored when the window goes.
+    MoveWindow(bar, 310, 220, 240, 500, TRUE);
+    Close();
+    EXPECT_EQ("310,220,550,720", RectText(settings->GetWindowPos()));
+
+    // A tiny or lost rectangle is made usable (frameless, so the system's
+    // smallest captioned window does not get in the way).
+    Set(LOCK_WINDOW, 1);
+    SetText(WINDOW_POS, "1270,1015,1290,1020");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ("1180,824,1280,1024", RectText(WindowRect(bar)));
+}
+
+TEST_F(MainWindow, LockWindowLeavesADockedFrameAlone)
+{
+    Set(SCREEN_EDGE, 1);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(Command("lockWindow"));
+    EXPECT_EQ(1, Get(LOCK_WINDOW));
+    EXPECT_EQ(0u, GetWindowLongA(bar, GWL_STYLE) & (WS_CAPTION | WS_THICKFRAME | WS_SYSMENU));
+}
+
+TEST_F(MainWindow, TransparencyIsReadBackFromTheLayeredWindow)
+{
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(GetWindowLongA(bar, GWL_EXSTYLE) & WS_EX_LAYERED);
+    struct { int transparency; bool layered; BYTE alpha; } cases[] = {
+        {50, true, 127}, {100, true, 0}, {10, true, 229}, {0, false, 0}, {250, true, 0}, {-40, false, 0},
+    };
+    for (auto& c : cases) {
+        Set(TRANSPARENCY, c.transparency);
+        impl->ApplyWindowSettings();
+        const bool layered = (GetWindowLongA(bar, GWL_EXSTYLE) & WS_EX_LAYERED) != 0;
+        EXPECT_EQ(c.layered, layered) << c.transparency;
+        if (layered) {
+            BYTE alpha = 1;
+            DWORD flags = 0;
+            COLORREF key = 1;
+            ASSERT_TRUE(GetLayeredWindowAttributes(bar, &key, &alpha, &flags));
+            EXPECT_EQ(c.alpha, alpha) << c.transparency;
+            EXPECT_TRUE(flags & LWA_ALPHA);
+        }
+    }
+}
+
+TEST_F(MainWindow, ZOrderAfterTheOptions)
+{
+    HWND other = CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 900, 100, 300, 300, nullptr, nullptr,
+                                 nullptr, nullptr);
+    Set(ALWAYS_ON_TOP, 1);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(IsAbove(bar, other));
+
+    // Plain: leaves the top-most band but is not sent below everything.
+    Set(ALWAYS_ON_TOP, 0);
+    impl->ApplyWindowSettings();
+    EXPECT_FALSE(GetWindowLongA(bar, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(IsAbove(bar, other));
+
+    Set(ALWAYS_ON_TOP, -1);
+    impl->ApplyWindowSettings();
+    EXPECT_TRUE(IsAbove(other, bar));
+    // At the bottom the bar keeps to the work area.
+    RECT work;
+    SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_EQ(work.bottom, WindowRect(bar).bottom);
+
+    Set(ALWAYS_ON_TOP, 1);
+    impl->ApplyWindowSettings();
+    EXPECT_TRUE(GetWindowLongA(bar, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    DestroyWindow(other);
+}
+
+TEST_F(MainWindow, ShellNotifications)
+{
+    Set(ALWAYS_ON_TOP, 1);
+    Set(WINDOW_WIDTH, 160);
+    ASSERT_TRUE(Open());
+    HWND game = CreateWindowExA(0, "STATIC", "fullscreen", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024, nullptr,
+                                nullptr, nullptr, nullptr);
+    SetForegroundWindow(game);
+    pmtest::Pump(50);
+
+    // A full-screen window opens: the bar goes behind it.
+    SendMessageA(bar, WM_USER + 100, ABN_FULLSCREENAPP, 1);
+    EXPECT_FALSE(GetWindowLongA(bar, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    EXPECT_TRUE(IsAbove(game, bar));
+    // It closes: the bar is on top again.
+    SendMessageA(bar, WM_USER + 100, ABN_FULLSCREENAPP, 0);
+    EXPECT_TRUE(GetWindowLongA(bar, GWL_EXSTYLE) & WS_EX_TOPMOST);
+    DestroyWindow(game);
+
+    // The shell moved the bars around: it docks again at its current width.
+    MoveWindow(bar, 400, 300, 120, 200, TRUE);
+    SendMessageA(bar, WM_USER + 100, ABN_POSCHANGED, 0);
+    EXPECT_EQ("1160,0,1280,1024", RectText(WindowRect(bar)));
+
+    // Unknown notifications change nothing.
+    SendMessageA(bar, WM_USER + 100, 77, 0);
+    EXPECT_EQ("1160,0,1280,1024", RectText(WindowRect(bar)));
+}
+
+namespace {
+
+// Reads the first item of the menu that is open and closes it.
+UINT g_firstItem = 0;
+int g_menusSeen = 0;
+void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND popup = FindWindowA("#32768", nullptr);
+    if (!popup)
+        return;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageA(popup, 0x01E1 /* MN_GETHMENU */, 0, 0));
+    if (menu) {
+        g_firstItem = GetMenuItemID(menu, 0);
+        ++g_menusSeen;
+    }
+    EndMenu();
+    KillTimer(nullptr, id);
+}
+
+}  // namespace
+
+TEST_F(MainWindow, TrayIconClicksAndMenus)
+{
+    Set(TRAY_ICON, 1);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(impl->IsTrayIconShown());
+
+    // A click on the icon of a visible bar hides it, the next one brings it back docked.
+    SendMessageA(bar, WM_USER + 101, 1, WM_LBUTTONDOWN);
+    EXPECT_FALSE(IsWindowVisible(bar));
+    SendMessageA(bar, WM_USER + 101, 1, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(IsWindowVisible(bar));
+    EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
+    EXPECT_EQ(0, Get(AUTOHIDE));
+
+    // Other mouse messages do nothing.
+    SendMessageA(bar, WM_USER + 101, 1, WM_MOUSEMOVE);
+    EXPECT_TRUE(IsWindowVisible(bar));
+
+    // The context menu: "trayicon2" (minimize first) while visible, "trayicon1" (restore first) hidden.
+    INT minimize = 0, restore = 0;
+    commands->GetCommandId(comkit::Bstr("minimize"), &minimize);
+    commands->GetCommandId(comkit::Bstr("restore"), &restore);
+    ASSERT_NE(0, minimize);
+    ASSERT_NE(0, restore);
+    g_menusSeen = 0;
+    SetTimer(nullptr, 0, 200, CloseMenu);
+    SendMessageA(bar, WM_USER + 101, 1, WM_CONTEXTMENU);
+    EXPECT_EQ(1, g_menusSeen);
+    EXPECT_EQ(static_cast<UINT>(minimize), g_firstItem);
+    EXPECT_TRUE(IsWindowVisible(bar));  // nothing chosen
+
+    impl->OnCommand("minimize");
+    EXPECT_FALSE(IsWindowVisible(bar));
+    SetTimer(nullptr, 0, 200, CloseMenu);
+    SendMessageA(bar, WM_USER + 101, 1, WM_CONTEXTMENU);
+    EXPECT_EQ(2, g_menusSeen);
+    EXPECT_EQ(static_cast<UINT>(restore), g_firstItem);
+
+    // Switching the icon off removes it.
+    Set(TRAY_ICON, 0);
+    impl->ApplyWindowSettings();
+    EXPECT_FALSE(impl->IsTrayIconShown());
+}
+
+TEST_F(MainWindow, TrayAndTimersWaitForTheEndOfCreation)
+{
+    impl = CMainWnd::Impl::New();
+    ASSERT_TRUE(impl);
+    impl->Init(nullptr, settings.Get(), skins.Get(), translator.Get(), commands.Get(), nullptr, folder, false);
+    EXPECT_FALSE(impl->IsCreated());
+    // Nothing is there yet to click on; the commands that need the bar do nothing.
+    EXPECT_TRUE(impl->OnCommand("togglepelmora"));
+    EXPECT_EQ(0, Get(AUTOHIDE));
+    EXPECT_TRUE(impl->OnCommand("hidepelmora"));
+    EXPECT_EQ(0, Get(AUTOHIDE));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindow, WidthDragIsClamped)
+{
+    Set(WINDOW_WIDTH, 160);
+    ASSERT_TRUE(Open());
+    struct { int x; int width; } cases[] = {{1000, 280}, {1279, 20}, {1300, 20}, {100, 640}, {1100, 180}};
+    for (auto& c : cases) {
+        SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 300));
+        ASSERT_TRUE(impl->IsDragging());
+        SetCursorPos(c.x, 500);
+        SendMessageA(bar, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(2, 300));
+        EXPECT_EQ(c.width, Get(WINDOW_WIDTH)) << c.x;
+        SendMessageA(bar, WM_LBUTTONUP, 0, MAKELPARAM(2, 300));
+        EXPECT_FALSE(impl->IsDragging());
+        EXPECT_EQ(c.width, Get(WINDOW_WIDTH)) << c.x;
+        EXPECT_EQ(c.width, WindowRect(bar).right - WindowRect(bar).left) << c.x;
+        EXPECT_EQ(1280, WindowRect(bar).right);
+    }
+    // Away from the grip nothing starts.
+    SendMessageA(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(60, 300));
+    EXPECT_FALSE(impl->IsDragging());
+}
+
+TEST_F(MainWindow, AutoHideCommandsAndThePolling)
+{
+    Set(WINDOW_WIDTH, 160);
+    Set(AUTOHIDE, 1);
+    Set(AUTOHIDE_WIDTH, 3);
+    Set(AUTOHIDE_HIDE_DELAY, 100);
+    Set(AUTOHIDE_SHOW_DELAY, 100);
+    Set(AUTOHIDE_ANIMATION, 0);
+    SetCursorPos(300, 500);
+    ASSERT_TRUE(Open());
+    // It starts expanded at its width.
+    EXPECT_TRUE(impl->IsShown());
+    EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
+
+    // Expanded and auto-hidden: "togglepelmora" keeps it shown and docked at its width.
+    EXPECT_TRUE(Command("togglepelmora"));
+    EXPECT_EQ(0, Get(AUTOHIDE));
+    EXPECT_TRUE(impl->IsShown());
+    EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
+    EXPECT_TRUE(boxes.empty());
+
+    // "hidepelmora" collapses to the strip and explains it.
+    EXPECT_TRUE(Command("hidepelmora"));
+    EXPECT_EQ(1, Get(AUTOHIDE));
+    EXPECT_FALSE(impl->IsShown());
+    EXPECT_EQ("1277,0,1280,1024", RectText(WindowRect(bar)));
+    EXPECT_EQ(1u, boxes.size());
+    EXPECT_TRUE(animations.empty());  // animation 0: no animation whatever the speed
+
+    // The cursor rests on the strip: the bar expands; it leaves: the bar collapses.
+    SetCursorPos(1279, 500);
+    pmtest::Pump(600);
+    EXPECT_TRUE(impl->IsShown());
+    EXPECT_EQ(160, WindowRect(bar).right - WindowRect(bar).left);
+    SetCursorPos(300, 500);
+    pmtest::Pump(600);
+    EXPECT_FALSE(impl->IsShown());
+    EXPECT_EQ(3, WindowRect(bar).right - WindowRect(bar).left);
+
+    // Collapsed: "togglepelmora" switches auto-hide off and expands.
+    EXPECT_TRUE(Command("togglepelmora"));
+    EXPECT_EQ(0, Get(AUTOHIDE));
+    EXPECT_TRUE(impl->IsShown());
+    EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
+}
+
+TEST_F(MainWindow, SlideAnimationOnCollapse)
+{
+    Set(AUTOHIDE_ANIMATION, 1);
+    Set(AUTOHIDE_ANIMATION_SPEED, 150);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(Command("hidepelmora"));
+    ASSERT_EQ(1u, animations.size());
+    EXPECT_EQ(static_cast<DWORD>(AW_SLIDE | AW_HIDE | AW_HOR_POSITIVE), animations[0]);
+    EXPECT_TRUE(IsWindowVisible(bar));
+}
+
+TEST_F(MainWindow, AutoHideCommandsDoNothingOnAFloatingBar)
+{
+    Set(SCREEN_EDGE, 2);
+    SetText(WINDOW_POS, "300,200,520,900");
+    ASSERT_TRUE(Open());
+    for (const char* name : {"togglepelmora", "hidepelmora", "autohide"}) {
+        EXPECT_TRUE(Command(name));
+        EXPECT_EQ(0, Get(AUTOHIDE)) << name;
+        EXPECT_EQ("300,200,520,900", RectText(WindowRect(bar))) << name;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(MainWindow, BackgroundCoversTheWholeClientArea)
+{
+    // Docked at either edge and floating, no pixel is left as it was.
+    for (int edge : {0, 1, 2}) {
+        Set(SCREEN_EDGE, edge);
+        SetText(WINDOW_POS, "300,200,520,900");
+        ASSERT_TRUE(Open());
+        RECT client;
+        GetClientRect(bar, &client);
+        HDC screen = GetDC(nullptr);
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(dc, bitmap);
+        HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+        FillRect(dc, &client, magenta);
+        DeleteObject(magenta);
+        SendMessageA(bar, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        int untouched = 0;
+        for (int y = 0; y < client.bottom; y += 7)
+            for (int x = 0; x < client.right; x += 3)
+                if (GetPixel(dc, x, y) == RGB(255, 0, 255))
+                    ++untouched;
+        EXPECT_EQ(0, untouched) << "edge " << edge;
+        SelectObject(dc, old);
+        DeleteObject(bitmap);
+        DeleteDC(dc);
+        ReleaseDC(nullptr, screen);
+        Close();
+    }
+}
+
+TEST_F(MainWindow, SavingKeepsTheLayoutTheBarCouldNotLoad)
+{
+    const std::string file = getSettingsFile(folder);
+    const std::string previous =
+        "<?xml version=\"1.0\"?>\n<config><settings><item name=\"windowWidth\" value=\"150\"/></settings>"
+        "<pelmora><panel class=\"clock\"/></pelmora><popups><popup><panel class=\"notes\"/></popup></popups></config>";
+    ASSERT_TRUE(pmtest::WriteText(file, previous));
+    Set(WINDOW_WIDTH, 210);
+    ASSERT_TRUE(Open());
+    impl->SaveConfiguration();
+
+    CXMLFile saved;
+    int status = 0;
+    std::string error;
+    ASSERT_TRUE(saved.Load(file, status, error)) << error;
+    IXmlElementPtr width = saved.get("settings/item[@name=windowWidth]");
+    ASSERT_TRUE(width);
+    std::wstring value;
+    EXPECT_TRUE(width->getAttr(L"value", value));
+    EXPECT_EQ(L"210", value);
+    IXmlElementPtr build = saved.get("settings/item[@name=build]");
+    ASSERT_TRUE(build);
+    EXPECT_TRUE(build->getAttr(L"value", value));
+    EXPECT_EQ(L"75", value);
+    EXPECT_TRUE(saved.get("pelmora/panel[@class=clock]"));
+    EXPECT_TRUE(saved.get("popups/popup/panel[@class=notes]"));
+    // The previous file went to the backup; no temporary file stays behind.
+    EXPECT_EQ(previous, pmtest::ReadText(getSettingsBakFile(folder)));
+    EXPECT_EQ(2u, glob(folder + "\\*").size());
+
+    // Closing the bar saves as well.
+    Set(WINDOW_WIDTH, 222);
+    Close();
+    ASSERT_TRUE(saved.Load(file, status, error)) << error;
+    ASSERT_TRUE(saved.get("settings/item[@name=windowWidth]"));
+    saved.get("settings/item[@name=windowWidth]")->getAttr(L"value", value);
+    EXPECT_EQ(L"222", value);
+    EXPECT_TRUE(saved.get("pelmora/panel[@class=clock]"));
+}
