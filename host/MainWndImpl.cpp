@@ -119,7 +119,6 @@ CMainWnd::Impl::~Impl()
 
 void CMainWnd::Impl::ReleaseContents()
 {
-    m_controlCreators.clear();
     m_popups.clear();
     m_root.reset();
     m_startButton.Control().reset();
@@ -718,7 +717,7 @@ void CMainWnd::Impl::ShowMenu(const std::string& menuName, POINT point)
     request.manager = commands;
     request.translator = m_translator ? static_cast<ITranslator*>(m_translator.Get()) : nullptr;
     request.painter = this;
-    ShowCommandMenu(request, CreatePopupMenu());
+    ShowCommandMenu(request, ::CreatePopupMenu());
     ReleaseCapture();
 }
 

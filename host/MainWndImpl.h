@@ -115,7 +115,6 @@ public:
     const std::shared_ptr<CPanelWrapper>& GetRootWrapper() const { return m_root; }
     const std::vector<std::shared_ptr<CPanelWrapper>>& GetPopups() const { return m_popups; }
     ICommandTarget* GetMainCommandTarget() const { return m_chain.Get(); }
-    std::map<std::string, pm::CInterfacePtr<IControlCreator>>& ControlCreators() { return m_controlCreators; }
 
     // CPropCallback
     void ApplyWindowSettings() override;
@@ -218,7 +217,6 @@ private:
     int m_monitorNumber = 0;
     HMONITOR m_monitor = nullptr;
     bool m_monitorCached = false;
-    std::map<std::string, pm::CInterfacePtr<IControlCreator>> m_controlCreators;
     bool m_trayIconShown = false;
     appbar::TickState m_ticks;
     bool m_created = false;
