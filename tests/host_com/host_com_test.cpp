@@ -549,7 +549,8 @@ TEST(PanelParent, InvalidatePanelErasesOnlyForVariantTrue)
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "HostComEraseCounter";
     RegisterClassA(&wc);
-    HWND w = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, 1100, 20, 60, 40, nullptr, nullptr,
+    // Off the screen, so that no other test's screenshot shows it.
+    HWND w = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, -3000, -3000, 60, 40, nullptr, nullptr,
                              wc.hInstance, nullptr);
     ASSERT_TRUE(w);
     UpdateWindow(w);
