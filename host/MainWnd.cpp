@@ -4,18 +4,11 @@
 #include "CommandManager.h"
 #include "GeneralSettings.h"
 #include "Graphics.h"
+#include "MainWndImpl.h"
 #include "SkinsManager.h"
 #include "TranslatorImpl.h"
 #include "XmlNode.h"
 
-// The main window object comes from its own source; until it is part of the
-// build, the host object runs without one (as with InitWithoutWindow).
-#if __has_include("MainWndImpl.h")
-#include "MainWndImpl.h"
-#define PM_HAVE_MAIN_WINDOW 1
-#else
-#define PM_HAVE_MAIN_WINDOW 0
-#endif
 
 namespace {
 
@@ -56,18 +49,16 @@ CMainWnd::CMainWnd() : m_panelCreators(CreateBuiltInPanelCreators()) {}
 
 CMainWnd::~CMainWnd()
 {
-#if PM_HAVE_MAIN_WINDOW
     if (m_impl) {
         Impl* impl = m_impl;
         m_impl = nullptr;
         impl->ReleaseObject();
     }
-#endif
 }
 
-void CMainWnd::InitWithoutWindow(IGlobalSettings* settings, ISkinManager* skins, ITranslator* translator,
-                                 ICommandManager* commands, const std::shared_ptr<CPanelsManager>& panels,
-                                 const std::string& settingsFolder, bool showProcessId)
+void CMainWnd::StoreServices(IGlobalSettings* settings, ISkinManager* skins, ITranslator* translator,
+                             ICommandManager* commands, const std::shared_ptr<CPanelsManager>& panels,
+                             const std::string& settingsFolder, bool showProcessId)
 {
     m_settings = settings;
     m_skins = skins;
@@ -76,6 +67,13 @@ void CMainWnd::InitWithoutWindow(IGlobalSettings* settings, ISkinManager* skins,
     m_panels = panels;
     m_settingsFolder = settingsFolder;
     m_showProcessId = showProcessId;
+}
+
+void CMainWnd::InitWithoutWindow(IGlobalSettings* settings, ISkinManager* skins, ITranslator* translator,
+                                 ICommandManager* commands, const std::shared_ptr<CPanelsManager>& panels,
+                                 const std::string& settingsFolder, bool showProcessId)
+{
+    StoreServices(settings, skins, translator, commands, panels, settingsFolder, showProcessId);
     CStatDatabaseImpl::Init(settingsFolder);
     CStatDatabaseImpl::Load();
 }
@@ -84,32 +82,22 @@ void CMainWnd::Init(CGeneralSettingsImpl* settings, CSkinsManagerImpl* skins, CT
                     CCommandManagerImpl* commands, const std::shared_ptr<CPanelsManager>& panels,
                     const std::string& settingsFolder, bool showProcessId)
 {
-    m_settings = settings;
-    m_skins = skins;
-    m_translator = translator;
-    m_commands = commands;
-    m_panels = panels;
-    m_settingsFolder = settingsFolder;
-    m_showProcessId = showProcessId;
-#if PM_HAVE_MAIN_WINDOW
+    StoreServices(settings, skins, translator, commands, panels, settingsFolder, showProcessId);
     if (!m_impl) m_impl = Impl::New();
     if (m_impl)
         m_impl->Init(this, settings, skins, translator, commands, panels, settingsFolder, showProcessId);
     else
         PMLOG << "The main window object could not be made" << std::endl;
-#endif
     CStatDatabaseImpl::Init(settingsFolder);
     CStatDatabaseImpl::Load();
 }
 
 void CMainWnd::SaveStatistics()
 {
-#if PM_HAVE_MAIN_WINDOW
     if (m_impl) {
         CStatDatabaseImpl::Save(m_settings, m_impl->GetRootWrapper());
         return;
     }
-#endif
     CStatDatabaseImpl::Save(m_settings, std::shared_ptr<CPanelWrapper>());
 }
 
@@ -117,17 +105,12 @@ void CMainWnd::Shutdown()
 {
     SaveStatistics();
     m_controlCreators.clear();
-#if PM_HAVE_MAIN_WINDOW
     if (m_impl) m_impl->ReleaseContents();
-#endif
 }
 
 CTilePanelCallback* CMainWnd::TilePanelCallback() const
 {
-#if PM_HAVE_MAIN_WINDOW
-    if (m_impl) return m_impl;
-#endif
-    return nullptr;
+    return m_impl;
 }
 
 // ------------------------------------------------------------------ IPelmora
@@ -215,12 +198,10 @@ STDMETHODIMP CMainWnd::GetSettingsDir(BSTR* dir)
 
 STDMETHODIMP CMainWnd::SaveConfiguration()
 {
-#if PM_HAVE_MAIN_WINDOW
     if (m_impl) {
         m_impl->SaveConfiguration();
         return S_OK;
     }
-#endif
     return E_FAIL;
 }
 
@@ -277,9 +258,7 @@ STDMETHODIMP CMainWnd::DrawControlBackground(IGraphics* graphics, INT panelCooki
 
 STDMETHODIMP CMainWnd::ArrangePanels()
 {
-#if PM_HAVE_MAIN_WINDOW
     if (m_impl) m_impl->ArrangePanels();
-#endif
     return S_OK;
 }
 
@@ -293,9 +272,7 @@ STDMETHODIMP CMainWnd::InvalidatePanel(INT hwnd, RECT* rc, BOOL erase)
 
 pm::CCommandTargetBase* CMainWnd::GetCommandTarget()
 {
-#if PM_HAVE_MAIN_WINDOW
     if (m_impl) return static_cast<pm::CCommandTargetImplBase<Impl>*>(m_impl);
-#endif
     return nullptr;
 }
 

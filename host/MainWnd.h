@@ -156,6 +156,9 @@ protected:
 
     // The main window's callback for group panels (null without a window object).
     CTilePanelCallback* TilePanelCallback() const;
+    void StoreServices(IGlobalSettings* settings, ISkinManager* skins, ITranslator* translator,
+                       ICommandManager* commands, const std::shared_ptr<CPanelsManager>& panels,
+                       const std::string& settingsFolder, bool showProcessId);
 
     Impl* m_impl = nullptr;
     comkit::ComPtr<IGlobalSettings> m_settings;

@@ -181,3 +181,20 @@ public:
     HRESULT CreatePanel(IPanel** panel) override { return create(panel); }
     std::function<HRESULT(IPanel**)> create;
 };
+
+// The state a command target gives one menu item.
+class FakeUpdateUI : public comkit::Dispatch<IUpdateUI> {
+public:
+    COMKIT_BEGIN_MAP(FakeUpdateUI)
+        COMKIT_INTERFACE(IUpdateUI)
+        COMKIT_INTERFACE_AS(IDispatch, IUpdateUI)
+    COMKIT_END_MAP()
+    int enabled = 0;  // 0 untouched, 1 enabled, -1 disabled
+    STDMETHODIMP Remove() override { return S_OK; }
+    STDMETHODIMP SetEnabled(VARIANT_BOOL on) override
+    {
+        enabled = on ? 1 : -1;
+        return S_OK;
+    }
+    STDMETHODIMP SetChecked(VARIANT_BOOL) override { return S_OK; }
+};

@@ -5,8 +5,10 @@
 #include <comkit/comkit.h>
 #include <pmtest.h>
 #include <pmutils/Log.h>
+#include <pmutils/Paths.h>
 #include "CommandManager.h"
 #include "GeneralSettings.h"
+#include "MainWndImpl.h"
 #include "SkinsManager.h"
 #include "TranslatorImpl.h"
 #include "fakes.h"
@@ -595,6 +597,80 @@ TEST(PanelParent, CallsThatNeedTheMainWindowWithoutOne)
     // Nothing was saved, and the caller hears so.
     EXPECT_EQ(host->SaveConfiguration(), E_FAIL);
     EXPECT_FALSE(host->AddPanelToRoot("clock"));
+}
+
+// ------------------------------------------- with the main window object
+
+// The start-up path: real managers, the main window object, no window.
+class HostWithWindowObject : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(CSkinsManagerImpl::Create(skins.ReleaseAndGetAddressOf()), S_OK);
+        ASSERT_EQ(CTranslatorImpl::Create(translator.ReleaseAndGetAddressOf()), S_OK);
+        commands.Attach(CCommandManagerImpl::Create());
+        ASSERT_TRUE(commands);
+        ASSERT_EQ(CreateGeneralSettings(settings.ReleaseAndGetAddressOf()), S_OK);
+        folder = pmtest::ScratchDir("window object") + "\\";
+        host = Make<TestHost>();
+        host->Init(settings.Get(), skins.Get(), translator.Get(), commands.Get(), panels, folder, false);
+        ASSERT_TRUE(host->GetImpl());
+    }
+    void TearDown() override
+    {
+        if (host) host->Shutdown();
+    }
+
+    ComPtr<CSkinsManagerImpl> skins;
+    ComPtr<CTranslatorImpl> translator;
+    ComPtr<CCommandManagerImpl> commands;
+    ComPtr<CGeneralSettingsImpl> settings;
+    std::shared_ptr<CPanelsManager> panels{reinterpret_cast<CPanelsManager*>(0x4000), [](CPanelsManager*) {}};
+    std::string folder;
+    HostPtr host;
+};
+
+// The host's command target is the main window's table of the group "main":
+// exact names, unknown ones passed on.
+TEST_F(HostWithWindowObject, CommandTargetIsTheMainCommandTable)
+{
+    ICommandTarget* target = host.Get();
+    ASSERT_NE(host->GetCommandTarget(), nullptr);
+
+    ComPtr<comkit::Object<FakeUpdateUI>> ui = Make<FakeUpdateUI>();
+    EXPECT_EQ(target->OnUpdateCommand(Bstr("options"), ui.Get()), S_OK);
+    EXPECT_EQ(ui->enabled, 1);  // no update handler: shown enabled
+
+    for (const char* other : {"Options", "OPTIONS", "nosuchcommand", ""}) {
+        ComPtr<comkit::Object<FakeUpdateUI>> untouched = Make<FakeUpdateUI>();
+        EXPECT_EQ(target->OnUpdateCommand(Bstr(other), untouched.Get()), E_FAIL) << other;
+        EXPECT_EQ(untouched->enabled, 0) << other;
+        EXPECT_EQ(target->OnCommand(Bstr(other)), E_FAIL) << other;
+    }
+    EXPECT_EQ(target->OnPrivateCommand(1), E_FAIL);
+}
+
+TEST_F(HostWithWindowObject, GroupsGetTheMainWindowAsTheirCallback)
+{
+    host->PanelCreators()[1].reset(
+        new FakePanelRecord("tile", [](IPanel** panel) { return comkit::CreateInstance<FakePanel>(panel); }));
+    ComPtr<IPanel> panel;
+    ASSERT_EQ(host->CreatePanel(panel.ReleaseAndGetAddressOf(), Bstr("TILE")), S_OK);
+    FakePanel* group = static_cast<FakePanel*>(panel.Get());
+    EXPECT_EQ(group->initCalls, 1);
+    EXPECT_EQ(group->initCallback, static_cast<CTilePanelCallback*>(host->GetImpl()));
+    EXPECT_EQ(group->initManager, panels.get());
+    EXPECT_TRUE(group->initLoadOnCreate);
+}
+
+TEST_F(HostWithWindowObject, SaveConfigurationWritesTheSettingsFile)
+{
+    const std::string file = getSettingsFile(folder);
+    ASSERT_FALSE(pmtest::FileExists(file));
+    EXPECT_EQ(host->SaveConfiguration(), S_OK);
+    EXPECT_TRUE(pmtest::FileExists(file)) << file;
+    EXPECT_NE(pmtest::ReadText(file).find("<settings"), std::string::npos);
+    EXPECT_EQ(host->ArrangePanels(), S_OK);
 }
 
 }  // namespace
