@@ -9,7 +9,6 @@
 #include "TranslatorImpl.h"
 #include "XmlNode.h"
 
-
 namespace {
 
 const int kVersionMajor = 1;
