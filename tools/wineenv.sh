@@ -44,12 +44,16 @@ REGEDIT4
 "sCountry"="United States"
 "iCountry"="1"
 
+[-HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+
 [HKEY_CURRENT_USER\Software\Wine\DllOverrides]
 "winemenubuilder.exe"=""
 "mshtml"=""
 REG
     wine regedit /S "$(winepath -w "$build/prefix.reg")" >/dev/null 2>&1 || true
     wineserver -w
+    # The skins' default face (Tahoma) for GDI+, which sees only the prefix's fonts.
+    cp -f /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   fi
   wineserver -p
   # Start Wine's own services now, so that they do not inherit the output of

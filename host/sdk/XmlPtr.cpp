@@ -7,18 +7,21 @@ namespace pm {
 
 std::string CXmlNodePtr::GetName() const
 {
+    if (!m_p) return std::string();
     COutBstr s;
     return SUCCEEDED(m_p->GetName(&s)) ? s.Str() : std::string();
 }
 
 std::string CXmlNodePtr::GetBody() const
 {
+    if (!m_p) return std::string();
     COutBstr s;
     return SUCCEEDED(m_p->GetBody(&s)) ? s.Str() : std::string();
 }
 
 bool CXmlNodePtr::GetAttribute(const std::string& name, std::string& value) const
 {
+    if (!m_p) return false;
     COutBstr s;
     if (FAILED(m_p->GetAttribute(CTempBstr(name), &s))) return false;
     value = s.Str();
@@ -41,12 +44,14 @@ std::string CXmlNodePtr::GetRequiredAttribute(const std::string& name) const
 CXmlNodePtr CXmlNodePtr::GetNode(const std::string& path) const
 {
     CXmlNodePtr r;
+    if (!m_p) return r;
     if (FAILED(m_p->GetNode(CTempBstr(path), r.Out()))) r.reset();
     return r;
 }
 
 int CXmlNodePtr::GetChildCount() const
 {
+    if (!m_p) return 0;
     int n = 0;
     if (FAILED(m_p->GetChildCount(&n))) return 0;
     return n;
@@ -55,6 +60,7 @@ int CXmlNodePtr::GetChildCount() const
 CXmlNodePtr CXmlNodePtr::GetChild(int index) const
 {
     CXmlNodePtr r;
+    if (!m_p) return r;
     if (FAILED(m_p->GetChild(index, r.Out()))) r.reset();
     return r;
 }
@@ -82,12 +88,14 @@ CXmlChildIterator& CXmlChildIterator::operator++()
 CXmlBuilderPtr CXmlBuilderPtr::AddChild(const std::string& tag) const
 {
     CXmlBuilderPtr r;
+    if (!m_p) return r;
     if (FAILED(m_p->AddChild(CTempBstr(tag), r.Out()))) r.reset();
     return r;
 }
 
 bool CXmlBuilderPtr::AddAttribute(const std::string& name, const std::string& value) const
 {
+    if (!m_p) return false;
     return SUCCEEDED(m_p->AddAttribute(CTempBstr(name), CTempBstr(value)));
 }
 

@@ -10,6 +10,8 @@ namespace pm {
 
 class CXmlChildIterator;
 
+// An empty wrapper (a node that was not found) answers like a node without
+// name, body, attributes or children, so lookups can be chained.
 class CXmlNodePtr : public CInterfacePtr<IXmlNode> {
 public:
     CXmlNodePtr() {}

@@ -2,6 +2,7 @@
 // one site that collects (and, unless silent, shows) the script errors.
 #include <pmutils/ScriptEngine.h>
 #include <pmutils/Log.h>
+#include <pmutils/MessageBox.h>
 #include <ole2.h>
 #include <oleauto.h>
 #include <algorithm>
@@ -147,7 +148,7 @@ public:
         // One box at a time: events that fail again while it is open are only kept.
         if (!silent && !showingError) {
             showingError = true;
-            MessageBoxA(window, text.c_str(), "Pelmora", MB_OK | MB_ICONERROR);
+            ShowMessageBox(window, text, "Pelmora", MB_OK | MB_ICONERROR);
             showingError = false;
         }
     }

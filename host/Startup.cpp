@@ -1,7 +1,0 @@
-#include <windows.h>
-#include "Startup.h"
-
-int PelmoraWinMain(const char*)
-{
-    return 0;
-}

@@ -1,0 +1,320 @@
+#include <winsock2.h>
+#include <windows.h>
+#include <objbase.h>
+#include <commctrl.h>
+#include <gdiplus.h>
+#include <shlobj.h>
+#include <ctime>
+
+#include "Startup.h"
+#include "CommandLine.h"
+#include "FileTypes.h"
+#include "SettingsFiles.h"
+#include "SystemInfo.h"
+#include "XmlNode.h"
+#include "GeneralSettings.h"
+#include "MsgFormatter.h"
+#include "InstanceMessages.h"
+#include "ServicePtr.h"
+#include "XmlPtr.h"
+#include "TranslatorImpl.h"
+#include "SkinsManager.h"
+#include "CommandManager.h"
+
+#include <comkit/comkit.h>
+#include <pmcontrols/pmcontrols.h>
+#include <pmutils/CrashReport.h>
+#include <pmutils/Log.h>
+#include <pmutils/MessageBox.h>
+#include <pmutils/Paths.h>
+#include <pmutils/Registry.h>
+#include <pmutils/Texts.h>
+#include <pmutils/Thread.h>
+
+
+SetLayeredWindowAttributesProc g_pSetLayeredWindowAttributes = nullptr;
+
+namespace {
+
+const char* const kProduct = "Pelmora";
+const char* const kMainWindowClass = "PelmoraWndv10";
+const char* const kInstallKey = "Software\\Vantorq\\Pelmora\\1.0";
+
+int Box(const std::string& text, UINT type)
+{
+    return ShowMessageBox(nullptr, text, kProduct, type);
+}
+
+// Registers or removes the COM server and the shell file types.
+void Registration(bool registering)
+{
+    HRESULT hr = registering ? comkit::RegisterServer(CLSID_Pelmora, L"Pelmora", L"Pelmora.Pelmora")
+                             : comkit::UnregisterServer(CLSID_Pelmora, L"Pelmora.Pelmora");
+    if (FAILED(hr))
+        Box(registering ? "Cannot register type library!" : "Cannot unregister type library!", MB_ICONERROR);
+    for (const char* type : kFileTypes) {
+        if (registering) RegisterFileType(type);
+        else UnregisterFileType(type);
+    }
+    SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr);
+}
+
+std::string FullPath(const std::string& file)
+{
+    char buf[MAX_PATH * 4] = "";
+    DWORD n = GetFullPathNameA(file.c_str(), sizeof buf, buf, nullptr);
+    return n && n < sizeof buf ? std::string(buf) : file;
+}
+
+// Hands the arguments to the running bar: full paths, one message each, in order.
+void HandOver(HWND running, const std::vector<std::string>& files)
+{
+    std::vector<std::string> paths;
+    for (const std::string& f : files)
+        if (!Trim(f).empty()) paths.push_back(FullPath(f));
+    if (paths.empty()) {
+        pm::ActivateRunningInstance(running);
+        return;
+    }
+    for (const std::string& p : paths) pm::SendFileToInstance(running, p);
+}
+
+// The window of a running bar. When another process holds the single-instance
+// object but has no window yet, wait a little for it.
+HWND FindRunningInstance(bool instanceHeldElsewhere)
+{
+    HWND h = FindWindowA(kMainWindowClass, nullptr);
+    for (int i = 0; !h && instanceHeldElsewhere && i < 50; ++i) {
+        Sleep(100);
+        h = FindWindowA(kMainWindowClass, nullptr);
+    }
+    return h;
+}
+
+void SelectDefaultLanguage(IGlobalSettings* settings, CTranslatorImpl* translator)
+{
+    pm::CGlobalSettingsPtr s(settings);
+    if (!s.GetString(LANGUAGE).empty()) return;
+    char iso[256] = "", abbrev[256] = "";
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SISO639LANGNAME, iso, 255);
+    GetLocaleInfoA(LOCALE_USER_DEFAULT, LOCALE_SABBREVLANGNAME, abbrev, 255);
+    for (const CLanguageInfo& l : translator->GetLanguages()) {
+        if (EqualNoCase(l.lid, abbrev) || EqualNoCase(l.id, iso)) {
+            s.SetString(LANGUAGE, l.name);
+            return;
+        }
+    }
+    s.SetString(LANGUAGE, "english");
+}
+
+void CheckInteropAssembly(ITranslator* translator)
+{
+    const std::string file = getInstallDir() + "pelmorapia.dll";
+    if (!fileExists(file)) return;
+    pm::CTranslatorPtr t(translator);
+    std::string text = pm::CMsgFormatter(t.Msg(394)) << file;
+    if (MessageBoxWShowAgain(nullptr, text, kProduct, MB_YESNO | MB_ICONQUESTION, t.Msg(358), "main.checkpelmorapia",
+                             IDNO) == IDYES)
+        MoveFileA(file.c_str(), changeExt(file, "bak").c_str());
+}
+
+void ShutdownDotNet()
+{
+    HMODULE mscoree = GetModuleHandleA("mscoree.dll");
+    if (!mscoree || !GetProcAddress(mscoree, "CorBindToRuntimeEx")) return;
+    // A runtime that a plug-in brought in is left to end with the process: the
+    // runtime host interfaces are not available to this build.
+    PMLOG << "shutdownDOTNET\n" << std::endl;
+}
+
+bool SkinChain(CSkinsManagerImpl& skins, IXmlNode* skinsElement, IGlobalSettings* settings)
+{
+    pm::CGlobalSettingsPtr s(settings);
+    std::string error;
+    MigrateSkinTheme(skinsElement, settings);
+    if (skins.SetSkin(s.GetString(SKIN_NAME), error)) return true;
+    s.SetString(SKIN_NAME, "");
+    MigrateSkinTheme(skinsElement, settings);
+    if (skins.SetSkin(s.GetString(SKIN_NAME), error)) return true;
+    Box(FormatStr("Cannot load skin.\n%s", error.c_str()), MB_ICONERROR);
+    s.SetString(SKIN_NAME, "blue");
+    return skins.SetSkin("blue", error);
+}
+
+}  // namespace
+
+std::string GetConfigFilePath()
+{
+    return changeExt(getModulePath(), "xml");
+}
+
+void WriteInstallDir()
+{
+    HKEY key = OpenRegistry(HKEY_CURRENT_USER, kInstallKey, KEY_WRITE, true);
+    if (!key) return;
+    WriteToReg(key, "installDir", getInstallDir());
+    CloseRegistry(key);
+}
+
+void MigrateSkinTheme(IXmlNode* skins, IGlobalSettings* settings)
+{
+    std::string theme, color;
+    GetThemeName(theme, color);
+    PMLOG << "Current theme=" << theme << " color=" << color << std::endl;
+    MigrateSkinTheme(skins, settings, theme, color);
+}
+
+void MigrateSkinTheme(IXmlNode* skins, IGlobalSettings* settings, const std::string& theme, const std::string& color)
+{
+    pm::CGlobalSettingsPtr s(settings);
+    pm::CXmlNodePtr node(skins);
+    if (!node) return;
+    std::string skin = s.GetString(SKIN_NAME);
+    if (!(skin.empty() || (skin == "blue" && s.GetInt(PELMORA_BUILD) < 70))) return;
+    std::string chosen = "blue", match;
+    for (pm::CXmlNodePtr child : node) {
+        std::string name = child.GetAttributeDef("name", "");
+        if (cpp::atoi(child.GetAttributeDef("default", "0")) != 0) chosen = name;
+        if (EqualNoCase(child.GetAttributeDef("theme", ""), theme) &&
+            EqualNoCase(child.GetAttributeDef("color", ""), color))
+            match = name;
+    }
+    s.SetString(SKIN_NAME, match.empty() ? chosen : match);
+}
+
+int PelmoraMain(const std::string& commandLine)
+{
+    PMLOG << "Main thread started " << GetCurrentThreadId() << std::endl;
+    DumpThreadInfo("Main thread");
+
+    CCommandLineParser parser;
+    AddProgramOptions(parser);
+    std::string error;
+    if (!parser.Parse(commandLine, error)) {
+        Box(error, MB_ICONERROR);
+        return 0;
+    }
+    if (parser.IsSet("regserver") || parser.IsSet("unregserver")) {
+        Registration(parser.IsSet("regserver"));
+        return 0;
+    }
+    const bool configGiven = parser.IsSet("config");
+    const std::string settingsFolder = getSettingsPath(configGiven ? parser.GetValue("config") : kProduct);
+
+    // A running bar gets the arguments, unless another settings folder was asked for.
+    if (!configGiven) {
+        if (HWND running = FindRunningInstance(CLimitSingleInstance::IsHeld("PelmoraV10"))) {
+            HandOver(running, parser.freeArguments);
+            return 0;
+        }
+    }
+
+    CLimitSingleInstance singleInstance("PelmoraV10");
+    WriteInstallDir();
+
+    // The read-only configuration next to the executable.
+    const std::string configPath = GetConfigFilePath();
+    comkit::ComPtr<CXmlNodeFile> config;
+    CreateXmlNodeFile(config.ReleaseAndGetAddressOf());
+    int status = 0;
+    if (!config->Load(configPath, status, error) || status != 0) {
+        Box("Cannot load config file " + configPath + "\n" + error + "\n\nPlease re-install " + kProduct + "\n",
+            MB_ICONERROR);
+        return 0;
+    }
+
+    // The user's settings, with their fallbacks.
+    comkit::ComPtr<CXmlNodeFile> settingsDoc;
+    CreateXmlNodeFile(settingsDoc.ReleaseAndGetAddressOf());
+    bool fromCurrentFile = false;
+    if (parser.IsSet("safemode") &&
+        Box("Do you want to reset all settings?", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
+        PMLOG << "Safe mode: starting with empty settings" << std::endl;
+    } else {
+        fromCurrentFile = LoadSettingsChain(settingsDoc.Get(), SettingsCandidates(settingsFolder)) == 0;
+    }
+
+    // The global settings store: the configuration's defaults, the user's values.
+    comkit::ComPtr<CGeneralSettingsImpl> settings;
+    CreateGeneralSettings(settings.ReleaseAndGetAddressOf());
+    {
+        pm::CXmlNodePtr configRoot(config.Get()), userRoot(settingsDoc.Get());
+        settings->Load(configRoot.GetNode("settings/").get(), userRoot.GetNode("settings/").get());
+    }
+    pm::CGlobalSettingsPtr settingsPtr(settings.Get());
+    if (fromCurrentFile && settingsPtr.GetInt(PELMORA_BUILD) == 0) settingsPtr.SetInt(PELMORA_BUILD, 69);
+
+    // The skin manager and the skin: the one of the settings, the one the theme
+    // suggests, then "blue".
+    pm::CXmlNodePtr configRoot(config.Get());
+    comkit::ComPtr<CSkinsManagerImpl> skins;
+    CSkinsManagerImpl::Create(skins.ReleaseAndGetAddressOf());
+    skins->Init(settings.Get(), settingsFolder);
+    if (!SkinChain(*skins.Get(), configRoot.GetNode("skins/").get(), settings.Get())) return 0;
+
+    // The translator and its language.
+    comkit::ComPtr<CTranslatorImpl> translator;
+    CTranslatorImpl::Create(translator.ReleaseAndGetAddressOf());
+    translator->Init(settingsFolder);
+    SelectDefaultLanguage(settings.Get(), translator.Get());
+    std::string language = settingsPtr.GetString(LANGUAGE);
+    if (!SetStartupLanguage(*translator.Get(), language, parser.IsSet("update"))) return 0;
+    settingsPtr.SetString(LANGUAGE, language);
+    CheckInteropAssembly(translator.Get());
+    translator->SetCheckMode(parser.IsSet("check"));
+
+    // The command manager with the configuration's commands.
+    comkit::ComPtr<CCommandManagerImpl> commands;
+    commands.Attach(CCommandManagerImpl::Create());
+    if (commands) commands->Load(configPath, config.Get(), nullptr);
+
+    // Rescan the skin and language folders (plug-ins may have added some).
+    skins->GetSkinNames();
+    GetLanguageNames();
+
+    PMLOG << "Panels manager and main window are not part of this build: no bar is shown" << std::endl;
+
+    // The translators' tools and the cache.
+    RunTranslationSwitches(*translator.Get(), parser.IsSet("dump"), parser.IsSet("check"), parser.IsSet("update"));
+    translator->FlushTranslationCache();
+
+    config->DropFile();
+    settingsDoc->DropFile();
+    if (commands) commands->ReleaseTargets();
+    skins->FreeImpl();
+    ShutdownDotNet();
+    config.Reset();
+    settingsDoc.Reset();
+    settings.Reset();
+    skins.Reset();
+    translator.Reset();
+    commands.Reset();
+    PMLOG << "End of main\n" << std::endl;
+    return 0;
+}
+
+int PelmoraWinMain(const char* commandLine)
+{
+    InitDrKelvara(kProduct);
+    OleInitialize(nullptr);
+    INITCOMMONCONTROLSEX icc = {8, 0x1FFF};
+    InitCommonControlsEx(&icc);
+    Gdiplus::GdiplusStartupInput gdiplusInput;
+    ULONG_PTR gdiplusToken = 0;
+    Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+    InitializeIControls();
+    WSADATA wsa;
+    WSAStartup(MAKEWORD(2, 0), &wsa);
+    srand(unsigned(time(nullptr)));
+    if (HMODULE user32 = LoadLibraryA("User32.dll"))
+        g_pSetLayeredWindowAttributes =
+            reinterpret_cast<SetLayeredWindowAttributesProc>(GetProcAddress(user32, "SetLayeredWindowAttributes"));
+
+    PelmoraMain(commandLine ? commandLine : "");
+
+    WSACleanup();
+    Gdiplus::GdiplusShutdown(gdiplusToken);
+    OleUninitialize();
+    CLog::reset();
+    return 0;
+}

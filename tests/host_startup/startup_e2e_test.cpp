@@ -1,0 +1,186 @@
+// The real pelmora.exe from a private copy of the installation folder.
+#include <gtest/gtest.h>
+#include "pmtest_e2e.h"
+#include <shlwapi.h>
+
+using namespace pmtest;
+
+namespace {
+
+std::string RegDefault(const std::string& key)
+{
+    char buf[1024] = "";
+    DWORD size = sizeof buf;
+    if (SHGetValueA(HKEY_CLASSES_ROOT, key.c_str(), nullptr, nullptr, buf, &size) != ERROR_SUCCESS) return "<none>";
+    return buf;
+}
+
+bool KeyExists(HKEY root, const std::string& key)
+{
+    HKEY k;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    RegCloseKey(k);
+    return true;
+}
+
+// Runs the bar with the arguments until it ends by itself, or closes its window.
+DWORD RunToEnd(Child& child)
+{
+    DWORD code = 999;
+    for (int i = 0; i < 300 && !child.Wait(100, &code); ++i)
+        if (HWND bar = FindWindowA("PelmoraWndv10", nullptr)) PostMessageA(bar, WM_CLOSE, 0, 0);
+    return code;
+}
+
+}  // namespace
+
+TEST(StartupEndToEnd, MissingOrBrokenConfigurationShowsOneErrorAndExitsWithZero)
+{
+    for (bool broken : {false, true}) {
+        SCOPED_TRACE(broken ? "broken" : "missing");
+        std::string folder = StageInstallation(broken ? "broken-config" : "missing-config");
+        std::string config = folder + "\\pelmora.xml";
+        if (broken) WriteText(config, "<config><settings>");
+        else DeleteFileA(config.c_str());
+        Child child;
+        ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + folder + "\\settings\""));
+        ProcessResult box = Probe("msgbox Pelmora 20000 ok");
+        EXPECT_EQ(box.exitCode, 0u) << box.output;
+        EXPECT_NE(box.output.find("text=Cannot load config file " + config), std::string::npos) << box.output;
+        EXPECT_NE(box.output.find("Please re-install Pelmora"), std::string::npos) << box.output;
+        DWORD code = 999;
+        ASSERT_TRUE(child.Wait(20000, &code));
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(FindWindowA("PelmoraWndv10", nullptr), nullptr);
+    }
+}
+
+TEST(StartupEndToEnd, RegserverWritesTheFileTypesAndTheServerAndUnregserverRemovesThem)
+{
+    std::string folder = StageInstallation("regserver");
+    const char* types[] = {"pmi", "pmpackage", "pmcmd", "pmslideshow", "pmcmdline"};
+    const std::string clsid = "CLSID\\{5C3D2A10-7E4B-4F61-9A2C-1B8E6D0F4A03}";
+    const std::string typelib = "TypeLib\\{5C3D2A10-7E4B-4F61-9A2C-1B8E6D0F4A01}";
+
+    Child reg;
+    ASSERT_TRUE(StartPelmora(reg, folder, "/regserver"));
+    DWORD code = 999;
+    ASSERT_TRUE(reg.Wait(30000, &code));
+    EXPECT_EQ(code, 0u);
+    for (const char* t : types) {
+        std::string key = std::string(".") + t + "\\shell\\open";
+        EXPECT_EQ(RegDefault(key + "\\command"), "\"" + folder + "\\pelmora.exe\" \"%1\"") << t;
+        EXPECT_EQ(RegDefault(key + "\\ddeexec"), "open %1") << t;
+        EXPECT_EQ(RegDefault(key + "\\ddeexec\\application"), "pelmora") << t;
+        EXPECT_EQ(RegDefault(key + "\\ddeexec\\topic"), "system") << t;
+    }
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, clsid));
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, typelib));
+
+    Child unreg;
+    ASSERT_TRUE(StartPelmora(unreg, folder, "-UnRegServer"));
+    ASSERT_TRUE(unreg.Wait(30000, &code));
+    EXPECT_EQ(code, 0u);
+    for (const char* t : types) EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::string(".") + t)) << t;
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, clsid));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, typelib));
+}
+
+namespace {
+
+struct Received {
+    ULONG_PTR code;
+    DWORD size;
+    std::string text;
+};
+std::vector<Received> g_received;
+
+LRESULT CALLBACK StubProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    if (m == WM_COPYDATA) {
+        auto* cds = reinterpret_cast<COPYDATASTRUCT*>(l);
+        std::string text;
+        if (cds->lpData && cds->cbData) text.assign(static_cast<const char*>(cds->lpData), cds->cbData - 1);
+        g_received.push_back({cds->dwData, cds->cbData, text});
+        return 0;
+    }
+    return DefWindowProcA(h, m, w, l);
+}
+
+// A window of the bar's class in this process, as a running instance.
+struct StubBar {
+    HWND window = nullptr;
+    StubBar()
+    {
+        WNDCLASSA wc = {};
+        wc.lpfnWndProc = StubProc;
+        wc.hInstance = GetModuleHandleA(nullptr);
+        wc.lpszClassName = "PelmoraWndv10";
+        RegisterClassA(&wc);
+        window = CreateWindowA("PelmoraWndv10", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+    }
+    ~StubBar()
+    {
+        DestroyWindow(window);
+        UnregisterClassA("PelmoraWndv10", GetModuleHandleA(nullptr));
+    }
+};
+
+}  // namespace
+
+TEST(StartupEndToEnd, ASecondStartHandsItsFilesToTheRunningBarAndEnds)
+{
+    std::string folder = StageInstallation("handover");
+    StubBar bar;
+    ASSERT_NE(bar.window, nullptr);
+
+    struct Case {
+        const char* arguments;
+        std::vector<Received> expected;
+    } cases[] = {
+        {"a.pmpackage  \"sub dir\\b.pmi\" ",
+         {{4097, DWORD(folder.size() + 13), folder + "\\a.pmpackage"},
+          {4097, DWORD(folder.size() + 15), folder + "\\sub dir\\b.pmi"}}},
+        {"", {{4098, 0, ""}}},
+        {"C:\\x\\c.pmcmd", {{4097, 13, "C:\\x\\c.pmcmd"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        g_received.clear();
+        Child child;
+        ASSERT_TRUE(StartPelmora(child, folder, c.arguments));
+        DWORD code = 999;
+        ASSERT_TRUE(child.Wait(30000, &code));
+        EXPECT_EQ(code, 0u);
+        ASSERT_EQ(g_received.size(), c.expected.size());
+        for (size_t i = 0; i < c.expected.size(); ++i) {
+            EXPECT_EQ(g_received[i].code, c.expected[i].code) << i;
+            EXPECT_EQ(g_received[i].size, c.expected[i].size) << i;
+            EXPECT_EQ(g_received[i].text, c.expected[i].text) << i;
+        }
+    }
+}
+
+TEST(StartupEndToEnd, SafeModeAsksWhetherToResetTheSettings)
+{
+    std::string folder = StageInstallation("safemode");
+    Child child;
+    ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + folder + "\\settings\" /safemode"));
+    ProcessResult box = Probe("msgbox Pelmora 20000 no");
+    EXPECT_EQ(box.exitCode, 0u) << box.output;
+    EXPECT_NE(box.output.find("text=Do you want to reset all settings?"), std::string::npos) << box.output;
+    EXPECT_EQ(RunToEnd(child), 0u);
+}
+
+TEST(StartupEndToEnd, TheLogStartsWithTheMainThreadAndEndsWithTheEndOfMain)
+{
+    std::string folder = StageInstallation("log");
+    Child child;
+    ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + folder + "\\settings\""));
+    EXPECT_EQ(RunToEnd(child), 0u);
+    std::vector<std::string> lines = LogLinesOf(child.pid);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.front().find(".\\main.cpp("), std::string::npos) << lines.front();
+    EXPECT_NE(lines.front().find("Main thread started "), std::string::npos) << lines.front();
+    EXPECT_NE(lines.back().find("End of main"), std::string::npos) << lines.back();
+}

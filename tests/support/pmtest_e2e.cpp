@@ -1,0 +1,89 @@
+#include "pmtest_e2e.h"
+#include "pmtest.h"
+#include <pmutils/Log.h>
+#include <cstdio>
+#include <sstream>
+
+namespace pmtest {
+
+static void CopyTree(const std::string& from, const std::string& to)
+{
+    CreateDirectoryA(to.c_str(), nullptr);
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((from + "\\*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        std::string n = fd.cFileName;
+        if (n == "." || n == "..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) CopyTree(from + "\\" + n, to + "\\" + n);
+        else CopyFileA((from + "\\" + n).c_str(), (to + "\\" + n).c_str(), FALSE);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+}
+
+std::string StageInstallation(const std::string& name)
+{
+    std::string dir = ScratchDir(name);
+    CopyTree(InstallDir(), dir);
+    return dir;
+}
+
+ProcessResult Probe(const std::string& arguments, DWORD timeoutMs)
+{
+    return Run('"' + TestBinDir() + "\\pmprobe.exe\" " + arguments, timeoutMs);
+}
+
+Child::~Child()
+{
+    if (process) {
+        if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) TerminateProcess(process, 1);
+        CloseHandle(process);
+    }
+}
+
+bool Child::Wait(DWORD timeoutMs, DWORD* exitCode)
+{
+    if (!process) return false;
+    // Keep this thread's windows answering while the child runs (it may send to them).
+    DWORD start = GetTickCount();
+    while (MsgWaitForMultipleObjects(1, &process, FALSE, 50, QS_ALLINPUT) != WAIT_OBJECT_0) {
+        Pump(0);
+        if (GetTickCount() - start > timeoutMs) return false;
+    }
+    if (exitCode) GetExitCodeProcess(process, exitCode);
+    return true;
+}
+
+void Child::Kill()
+{
+    if (process) TerminateProcess(process, 1);
+}
+
+bool StartPelmora(Child& child, const std::string& folder, const std::string& arguments)
+{
+    STARTUPINFOA si = {sizeof si};
+    PROCESS_INFORMATION pi = {};
+    std::string cmd = '"' + folder + "\\pelmora.exe\" " + arguments;
+    if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &si, &pi))
+        return false;
+    CloseHandle(pi.hThread);
+    child.process = pi.hProcess;
+    child.pid = pi.dwProcessId;
+    return true;
+}
+
+std::vector<std::string> LogLinesOf(DWORD pid)
+{
+    char tag[32];
+    snprintf(tag, sizeof tag, "[%08lx:", (unsigned long)pid);
+    std::vector<std::string> lines;
+    std::istringstream in(ReadText(CLog::path()));
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.find(tag) != std::string::npos) lines.push_back(line);
+    }
+    return lines;
+}
+
+}  // namespace pmtest

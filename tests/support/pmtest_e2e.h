@@ -1,0 +1,30 @@
+#pragma once
+// End-to-end helpers: a private copy of the staged installation folder, the
+// real pelmora.exe started from it, the probe, and the log lines of one process.
+#include "pmtest.h"
+#include <string>
+#include <vector>
+
+namespace pmtest {
+
+// A fresh copy of build\install under the scratch folder name (returned).
+std::string StageInstallation(const std::string& name);
+
+// Runs the probe with the arguments; its output and exit code.
+ProcessResult Probe(const std::string& arguments, DWORD timeoutMs = 30000);
+
+struct Child {
+    HANDLE process = nullptr;
+    DWORD pid = 0;
+    ~Child();
+    // Waits for the end; false on time-out. exitCode receives the code.
+    bool Wait(DWORD timeoutMs, DWORD* exitCode = nullptr);
+    void Kill();
+};
+// Starts <folder>\pelmora.exe with the arguments (its current folder: folder).
+bool StartPelmora(Child& child, const std::string& folder, const std::string& arguments);
+
+// The lines that process pid wrote into the program's log.
+std::vector<std::string> LogLinesOf(DWORD pid);
+
+}  // namespace pmtest
