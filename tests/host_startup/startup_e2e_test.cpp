@@ -44,7 +44,7 @@ TEST(StartupEndToEnd, MissingOrBrokenConfigurationShowsOneErrorAndExitsWithZero)
         else DeleteFileA(config.c_str());
         Child child;
         ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + folder + "\\settings\""));
-        ProcessResult box = Probe("msgbox Pelmora 20000 ok");
+        ProcessResult box = Probe("msgbox Pelmora 20000 ok " + std::to_string(child.pid));
         EXPECT_EQ(box.exitCode, 0u) << box.output;
         EXPECT_NE(box.output.find("text=Cannot load config file " + config), std::string::npos) << box.output;
         EXPECT_NE(box.output.find("Please re-install Pelmora"), std::string::npos) << box.output;
@@ -166,7 +166,7 @@ TEST(StartupEndToEnd, SafeModeAsksWhetherToResetTheSettings)
     std::string folder = StageInstallation("safemode");
     Child child;
     ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + folder + "\\settings\" /safemode"));
-    ProcessResult box = Probe("msgbox Pelmora 20000 no");
+    ProcessResult box = Probe("msgbox Pelmora 20000 no " + std::to_string(child.pid));
     EXPECT_EQ(box.exitCode, 0u) << box.output;
     EXPECT_NE(box.output.find("text=Do you want to reset all settings?"), std::string::npos) << box.output;
     EXPECT_EQ(RunToEnd(child), 0u);

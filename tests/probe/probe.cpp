@@ -3,9 +3,10 @@
 //   pmprobe start <program> [arguments...]     start it, print "pid=N", do not wait
 //   pmprobe window <class> <timeout-ms>        wait for a top-level window of the class, print
 //                                              "hwnd= rect=l,t,r,b style= exstyle= title=" (exit 1: none)
-//   pmprobe msgbox <caption> <timeout-ms> [ok|yes|no|cancel]
-//                                              wait for a message box with the caption, print
-//                                              "text=<its text>" and answer it (default ok)
+//   pmprobe msgbox <caption> <timeout-ms> [ok|yes|no|cancel] [pid]
+//                                              wait for a message box with the caption (of process
+//                                              pid only, when given), print "text=<its text>" and
+//                                              answer it (default ok)
 //   pmprobe nowindow <class> <timeout-ms>      wait until no window of the class is left (exit 1: still there)
 //   pmprobe wait <pid> <timeout-ms>            wait for a process, print "exit=N"
 //   pmprobe copydata <class> <code> <text>     send WM_COPYDATA (the text with its NUL) to the window
@@ -16,11 +17,36 @@
 #include <cstdlib>
 #include <string>
 
-static HWND FindWait(const char* cls, const char* caption, DWORD timeout)
+struct Search {
+    const char* cls;
+    const char* caption;
+    DWORD pid;
+    HWND found;
+};
+
+static BOOL CALLBACK Match(HWND h, LPARAM l)
+{
+    Search* s = reinterpret_cast<Search*>(l);
+    char cls[64] = "", caption[256] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    GetWindowTextA(h, caption, sizeof caption);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(h, &pid);
+    if (lstrcmpA(cls, s->cls) == 0 && (!s->caption || lstrcmpA(caption, s->caption) == 0) &&
+        (!s->pid || pid == s->pid)) {
+        s->found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+static HWND FindWait(const char* cls, const char* caption, DWORD timeout, DWORD pid = 0)
 {
     DWORD start = GetTickCount();
     for (;;) {
-        HWND h = FindWindowA(cls, caption);
+        Search s = {cls, caption, pid, nullptr};
+        EnumWindows(Match, reinterpret_cast<LPARAM>(&s));
+        HWND h = s.found;
         if (h) return h;
         if (GetTickCount() - start >= timeout) return nullptr;
         Sleep(50);
@@ -46,9 +72,9 @@ static int Window(const char* cls, DWORD timeout)
     return 0;
 }
 
-static int MsgBox(const char* caption, DWORD timeout, const char* answer)
+static int MsgBox(const char* caption, DWORD timeout, const char* answer, DWORD pid)
 {
-    HWND h = FindWait("#32770", caption, timeout);
+    HWND h = FindWait("#32770", caption, timeout, pid);
     if (!h) { printf("none\n"); return 1; }
     HWND text = GetDlgItem(h, 0xFFFF);
     printf("text=%s\n", text ? Text(text).c_str() : "");
@@ -81,7 +107,9 @@ int main(int argc, char** argv)
         return 0;
     }
     if (verb == "window" && argc >= 4) return Window(argv[2], strtoul(argv[3], nullptr, 10));
-    if (verb == "msgbox" && argc >= 4) return MsgBox(argv[2], strtoul(argv[3], nullptr, 10), argc > 4 ? argv[4] : nullptr);
+    if (verb == "msgbox" && argc >= 4)
+        return MsgBox(argv[2], strtoul(argv[3], nullptr, 10), argc > 4 ? argv[4] : nullptr,
+                      argc > 5 ? strtoul(argv[5], nullptr, 10) : 0);
     if (verb == "nowindow" && argc >= 4) {
         DWORD start = GetTickCount(), timeout = strtoul(argv[3], nullptr, 10);
         while (FindWindowA(argv[2], nullptr)) {
