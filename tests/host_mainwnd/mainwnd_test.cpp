@@ -578,3 +578,65 @@ TEST_F(MainWindow, SavingKeepsTheLayoutTheBarCouldNotLoad)
     EXPECT_EQ(L"222", value);
     EXPECT_TRUE(saved.get("pelmora/panel[@class=clock]"));
 }
+
+TEST_F(MainWindow, EndOfSessionStoresTheFloatingRectangleAndSaves)
+{
+    Set(SCREEN_EDGE, 2);
+    SetText(WINDOW_POS, "300,200,520,900");
+    ASSERT_TRUE(Open());
+    MoveWindow(bar, 320, 240, 230, 610, TRUE);
+    DeleteFileA(getSettingsFile(folder).c_str());
+    SendMessageA(bar, WM_ENDSESSION, FALSE, 0);
+    EXPECT_EQ("320,240,550,850", RectText(settings->GetWindowPos()));
+    CXMLFile saved;
+    int status = 0;
+    std::string error;
+    ASSERT_TRUE(saved.Load(getSettingsFile(folder), status, error)) << error;
+    EXPECT_TRUE(saved.get("settings/item[@name=windowpos]"));
+    // Only that: the bar goes on running.
+    EXPECT_TRUE(IsWindow(bar));
+    EXPECT_TRUE(impl->IsCreated());
+}
+
+TEST_F(MainWindow, DisplayChanges)
+{
+    // A display number that no longer exists falls back to the default display.
+    Set(SCREEN_EDGE, 2);
+    SetText(WINDOW_POS, "300,200,520,900");
+    Set(MONITOR, 7);
+    ASSERT_TRUE(Open());
+    MoveWindow(bar, 3000, 2000, 220, 700, TRUE);
+    SendMessageA(bar, WM_DISPLAYCHANGE, 24, MAKELPARAM(1280, 1024));
+    EXPECT_EQ(-1, Get(MONITOR));
+    // The floating bar is brought back onto the screen.
+    EXPECT_EQ("1060,324,1280,1024", RectText(WindowRect(bar)));
+    EXPECT_EQ(1280, impl->GetMonitorWidth());
+    Close();
+
+    // A docked bar docks again at its current width.
+    Set(SCREEN_EDGE, 0);
+    Set(MONITOR, 1);
+    ASSERT_TRUE(Open());
+    MoveWindow(bar, 200, 100, 140, 300, TRUE);
+    SendMessageA(bar, WM_DISPLAYCHANGE, 24, MAKELPARAM(1280, 1024));
+    EXPECT_EQ(1, Get(MONITOR));
+    EXPECT_EQ("0,0,140,1024", RectText(WindowRect(bar)));
+}
+
+TEST_F(MainWindow, SkinPreviewEndsAfterFiveSeconds)
+{
+    SetText(SKIN_NAME, "blue");
+    ASSERT_TRUE(Open());
+    impl->ChangeSkin("no such skin");
+    ASSERT_EQ(1u, boxes.size());
+    EXPECT_EQ(0u, boxes[0].find("Cannot load skin.\n")) << boxes[0];
+    EXPECT_EQ("blue", skins->GetCurrentSkin().first);
+
+    impl->ChangeSkin(pmtest::Fixture("skin\\ocean\\ocean.xml"));
+    EXPECT_EQ(1u, boxes.size());
+    EXPECT_NE("blue", skins->GetCurrentSkin().first);
+    pmtest::Pump(4000);
+    EXPECT_NE("blue", skins->GetCurrentSkin().first);
+    pmtest::Pump(1600);
+    EXPECT_EQ("blue", skins->GetCurrentSkin().first);
+}
