@@ -1,4 +1,5 @@
 #include "MainWndImpl.h"
+#include "SettingsFiles.h"
 #include <pmutils/Display.h>
 #include <pmutils/Log.h>
 #include <pmutils/MessageBox.h>
@@ -692,9 +693,9 @@ void CMainWnd::Impl::SaveConfiguration()
         DeleteFileA(temp.c_str());
         return;
     }
-    CopyFileA(settingsFile.c_str(), getSettingsBakFile(m_settingsFolder).c_str(), FALSE);
-    if (!CopyFileA(temp.c_str(), settingsFile.c_str(), FALSE))
-        PMLOG << "Cannot save configuration: " << GetLastErrorMsg() << std::endl;
+    std::string error;
+    if (!CommitSettingsFile(temp, m_settingsFolder, error))
+        PMLOG << "Cannot save configuration: " << error << std::endl;
     DeleteFileA(temp.c_str());
 }
 

@@ -20,6 +20,8 @@
 #include "TranslatorImpl.h"
 #include "SkinsManager.h"
 #include "CommandManager.h"
+#include "MainWnd.h"
+#include "MainWndImpl.h"
 
 #include <comkit/comkit.h>
 #include <pmcontrols/pmcontrols.h>
@@ -272,23 +274,50 @@ int PelmoraMain(const std::string& commandLine)
     skins->GetSkinNames();
     GetLanguageNames();
 
-    PMLOG << "Panels manager and main window are not part of this build: no bar is shown" << std::endl;
+    // The panels manager with the plug-ins comes with the panels; until then
+    // the bar has no plug-ins.
+    std::shared_ptr<CPanelsManager> panels;
+    PMLOG << "No panels manager in this build: plug-ins are not loaded" << std::endl;
 
-    // The translators' tools and the cache.
-    RunTranslationSwitches(*translator.Get(), parser.IsSet("dump"), parser.IsSet("check"), parser.IsSet("update"));
-    translator->FlushTranslationCache();
+    // The host object and the main window.
+    comkit::Object<CMainWnd>* host = nullptr;
+    HWND bar = nullptr;
+    if (SUCCEEDED(comkit::Object<CMainWnd>::Create(&host))) {
+        host->Init(settings.Get(), skins.Get(), translator.Get(), commands.Get(), panels, settingsFolder,
+                   parser.IsSet("procid"));
+        if (CMainWnd::Impl* window = host->GetImpl())
+            bar = window->Create(host, configPath, config.Get(), settingsDoc.Get());
+    }
+    if (bar) {
+        // The documents are not needed any more; nodes taken from them stay valid.
+        config->DropFile();
+        settingsDoc->DropFile();
+        for (const std::string& file : parser.freeArguments)
+            if (!Trim(file).empty())
+                PMLOG << "File not opened, no panel class or installer handles files in this build: "
+                      << FullPath(file) << std::endl;
+        RunTranslationSwitches(*translator.Get(), parser.IsSet("dump"), parser.IsSet("check"),
+                               parser.IsSet("update"));
+        translator->FlushTranslationCache();
 
-    config->DropFile();
-    settingsDoc->DropFile();
+        MSG msg;
+        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        host->Shutdown();
+        skins->FreeImpl();
+        ShutdownDotNet();
+    }
+
     if (commands) commands->ReleaseTargets();
-    skins->FreeImpl();
-    ShutdownDotNet();
     config.Reset();
     settingsDoc.Reset();
     settings.Reset();
     skins.Reset();
     translator.Reset();
     commands.Reset();
+    if (host) host->Release();
     PMLOG << "End of main\n" << std::endl;
     return 0;
 }
