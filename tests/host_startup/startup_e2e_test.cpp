@@ -184,3 +184,24 @@ TEST(StartupEndToEnd, TheLogStartsWithTheMainThreadAndEndsWithTheEndOfMain)
     EXPECT_NE(lines.front().find("Main thread started "), std::string::npos) << lines.front();
     EXPECT_NE(lines.back().find("End of main"), std::string::npos) << lines.back();
 }
+
+TEST(StartupEndToEnd, ADamagedSettingsFileGivesWayToItsBackup)
+{
+    std::string folder = StageInstallation("damaged-settings");
+    std::string settings = folder + "\\settings";
+    CreateDirectoryA(settings.c_str(), nullptr);
+    WriteText(settings + "\\settings.xml", "<config><settings><item name=\"windowWidth\" value=\"300\"/>");
+    WriteText(settings + "\\settings.bak.xml",
+              "<?xml version=\"1.0\"?><config><settings><item name=\"windowWidth\" value=\"200\"/>"
+              "<item name=\"screenEdge\" value=\"1\"/></settings></config>");
+    Child child;
+    ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
+    ProcessResult bar = Probe("window PelmoraWndv10 20000");
+    EXPECT_EQ(bar.exitCode, 0u) << bar.output;
+    // Docked at the right edge of the 1280-pixel screen, at the backup's width.
+    EXPECT_NE(bar.output.find("rect=1080,0,1280,"), std::string::npos) << bar.output;
+    EXPECT_EQ(RunToEnd(child), 0u);
+    // The damaged file was not kept as the backup when the bar saved on closing.
+    EXPECT_NE(ReadText(settings + "\\settings.bak.xml").find("value=\"200\""), std::string::npos);
+    EXPECT_NE(ReadText(settings + "\\settings.xml").find("name=\"windowWidth\" value=\"200\""), std::string::npos);
+}
