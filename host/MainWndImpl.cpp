@@ -619,7 +619,9 @@ void CMainWnd::Impl::OnTimer(UINT_PTR id)
         CheckAutoHide();
         break;
     case kStatisticsTimer:
-        // Statistics and the update check come with their own parts.
+        if (m_host)
+            m_host->SaveStatistics();
+        // The update check comes with the options and updates.
         break;
     case kSkinPreviewTimer:
         ReloadSkin();
@@ -920,6 +922,7 @@ void CMainWnd::Impl::DecorateCaption(std::string& text)
 
 bool CMainWnd::Impl::UndockPanel(HGLOBAL)
 {
+    PMLOG << "Panel not undocked: popup panels are not available" << std::endl;
     return false;
 }
 

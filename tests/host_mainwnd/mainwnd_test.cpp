@@ -9,6 +9,7 @@
 #include <vector>
 #include "CommandManager.h"
 #include "GeneralSettings.h"
+#include "MainWnd.h"
 #include "MainWndImpl.h"
 #include "SkinParts.h"
 #include "SkinsManager.h"
@@ -639,4 +640,35 @@ TEST_F(MainWindow, SkinPreviewEndsAfterFiveSeconds)
     EXPECT_NE("blue", skins->GetCurrentSkin().first);
     pmtest::Pump(1600);
     EXPECT_EQ("blue", skins->GetCurrentSkin().first);
+}
+
+TEST_F(MainWindow, MadeByTheHostObjectAndReachedThroughTheCommandManager)
+{
+    comkit::Object<CMainWnd>* host = nullptr;
+    ASSERT_EQ(S_OK, comkit::Object<CMainWnd>::Create(&host));
+    host->Init(settings.Get(), skins.Get(), translator.Get(), commands.Get(), nullptr, folder, false);
+    ASSERT_TRUE(host->GetImpl());
+    bar = host->GetImpl()->Create(host, configPath, configRoot, nullptr);
+    ASSERT_TRUE(bar);
+    EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
+
+    // The host's command target is the window's group "main".
+    comkit::ComPtr<ICommandTarget> target;
+    ASSERT_EQ(S_OK, host->QueryInterface(__uuidof(ICommandTarget), reinterpret_cast<void**>(target.GetAddressOf())));
+    EXPECT_EQ(S_OK, target->OnCommand(comkit::Bstr("lockWindow")));
+    EXPECT_EQ(1, Get(LOCK_WINDOW));
+    EXPECT_EQ(E_FAIL, target->OnCommand(comkit::Bstr("LockWindow")));
+
+    // A hot key or menu choice arrives as a command id with no target of its own.
+    INT autohide = 0;
+    commands->GetCommandId(comkit::Bstr("autohide"), &autohide);
+    ASSERT_NE(0, autohide);
+    SendMessageA(bar, WM_HOTKEY, autohide, 0);
+    EXPECT_EQ(1, Get(AUTOHIDE));
+
+    DestroyWindow(bar);
+    bar = nullptr;
+    host->Shutdown();
+    host->Release();
+    DrainQuit();
 }
