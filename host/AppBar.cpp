@@ -7,6 +7,7 @@
 #include "GeneralSettings.h"
 #include "MainWndImpl.h"
 #include "ServicePtr.h"
+#include "Startup.h"
 
 namespace appbar {
 
@@ -183,15 +184,6 @@ bool AdvanceTick(TickState& state, int initThreshold, int cleanupThreshold, bool
 
 
 namespace {
-
-typedef BOOL(WINAPI* LayeredFunction)(HWND, COLORREF, BYTE, DWORD);
-
-LayeredFunction LayeredWindowFunction()
-{
-    static LayeredFunction function = reinterpret_cast<LayeredFunction>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("User32.dll"), "SetLayeredWindowAttributes")));
-    return function;
-}
 
 APPBARDATA AppBarData(HWND window)
 {
@@ -446,7 +438,7 @@ void CMainWnd::Impl::UpdateWindowTitle()
 
 void CMainWnd::Impl::ApplyTransparency()
 {
-    LayeredFunction layered = LayeredWindowFunction();
+    SetLayeredWindowAttributesProc layered = g_pSetLayeredWindowAttributes;
     if (!layered || !m_hWnd)
         return;
     const int transparency = appbar::ClampTransparency(Setting(TRANSPARENCY));

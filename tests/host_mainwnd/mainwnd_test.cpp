@@ -13,6 +13,7 @@
 #include "MainWndImpl.h"
 #include "SkinParts.h"
 #include "SkinsManager.h"
+#include "Startup.h"
 #include "TranslatorImpl.h"
 #include "XmlNode.h"
 #include "pmtest.h"
@@ -57,6 +58,9 @@ protected:
     void SetUp() override
     {
         skin::SetInstallFolder(pmtest::InstallDir());
+        // What the process entry does at start-up.
+        g_pSetLayeredWindowAttributes = reinterpret_cast<SetLayeredWindowAttributesProc>(reinterpret_cast<void*>(
+            GetProcAddress(GetModuleHandleA("User32.dll"), "SetLayeredWindowAttributes")));
         folder = pmtest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name());
         configPath = pmtest::InstallDir() + "\\pelmora.xml";
         std::string error;
@@ -279,6 +283,14 @@ TEST_F(MainWindow, TransparencyIsReadBackFromTheLayeredWindow)
             EXPECT_TRUE(flags & LWA_ALPHA);
         }
     }
+}
+
+TEST_F(MainWindow, WithoutTheLayeredWindowFunctionTheBarStaysOpaque)
+{
+    g_pSetLayeredWindowAttributes = nullptr;
+    Set(TRANSPARENCY, 50);
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(GetWindowLongA(bar, GWL_EXSTYLE) & WS_EX_LAYERED);
 }
 
 TEST_F(MainWindow, ZOrderAfterTheOptions)
