@@ -278,6 +278,7 @@ int PelmoraMain(const std::string& commandLine)
     // the bar has no plug-ins.
     std::shared_ptr<CPanelsManager> panels;
     PMLOG << "No panels manager in this build: plug-ins are not loaded" << std::endl;
+    PMLOG << "No control or layout creators in this build: canvases cannot be built" << std::endl;
 
     // The host object and the main window.
     comkit::Object<CMainWnd>* host = nullptr;
