@@ -228,8 +228,15 @@ void CTranslation::Fetch(Section section, const std::string& keyText)
     const char* keyAttribute = section == Section::Commands ? "name" : "id";
     const std::vector<CLanguageElement> children = root.Child(sectionName).Children();
 
+    // Messages are found by their number, so that an id written as "012" or
+    // " 12" in the file is found for the key 12.
+    const CMessageId wantedId(keyText);
+    auto isWanted = [&](const CLanguageElement& child) {
+        const std::string key = child.AttributeA(keyAttribute);
+        return section == Section::Messages ? CMessageId(key) == wantedId : key == keyText;
+    };
     size_t i = 0;
-    while (i < children.size() && children[i].AttributeA(keyAttribute) != keyText)
+    while (i < children.size() && !isWanted(children[i]))
         ++i;
 
     // The requested entry and up to four entries that follow it.

@@ -152,6 +152,20 @@ TEST_F(LanguageFiles, TextsAreReadOnlyWhenAskedForFiveAtATime)
     EXPECT_TRUE(de.FindDialog("Sample")->textsRead);
 }
 
+TEST_F(LanguageFiles, LazyReadingFindsNumbersWrittenWithBlanksOrZeros)
+{
+    WriteCache({"1"});
+    pmtest::WriteText(LanguagesOf(scratch) + "ids.xml",
+                      "<root><commands/><dialogs/><messages><msg id=\"1\" val=\"a\"/><msg id=\"012\" val=\"twelve\"/>"
+                      "<msg id=\" 13\" val=\"thirteen\"/><msg id=\"5\" val=\"\"/></messages></root>");
+    auto m = NewManager();
+    std::string error;
+    ASSERT_TRUE(m->SetLanguage("ids", false, error)) << error;
+    EXPECT_EQ(m->Msg("12"), L"twelve");
+    EXPECT_EQ(m->Msg("13"), L"thirteen");
+    EXPECT_EQ(m->Msg("5"), L"Only English") << "an empty text falls back to English";
+}
+
 TEST_F(LanguageFiles, WithoutCacheEveryMessageIsReadAtLoad)
 {
     auto m = NewManager();
