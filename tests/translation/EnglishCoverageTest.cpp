@@ -181,9 +181,12 @@ TEST(EnglishLanguageFile, HoldsEveryTextTheSourcesAskFor)
     ASSERT_FALSE(files.empty());
 
     std::vector<std::string> missing;
+    size_t found = 0;
     for (const std::string& file : files) {
         const std::string relative = file.substr(pmtest::SourceDir().size() + 1);
-        for (const Use& u : ScanUses(relative, pmtest::ReadText(file))) {
+        const std::vector<Use> uses = ScanUses(relative, pmtest::ReadText(file));
+        found += uses.size();
+        for (const Use& u : uses) {
             switch (u.kind) {
             case Use::Message:
                 if (!english->FindMessage(CMessageId(u.key)))
@@ -206,6 +209,7 @@ TEST(EnglishLanguageFile, HoldsEveryTextTheSourcesAskFor)
             }
         }
     }
+    EXPECT_GT(found, 0u) << "the scanner found no text asked for at all";
     std::ostringstream list;
     for (const std::string& m : missing)
         list << m << "\n";
