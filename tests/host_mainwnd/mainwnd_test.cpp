@@ -684,3 +684,69 @@ TEST_F(MainWindow, MadeByTheHostObjectAndReachedThroughTheCommandManager)
     host->Release();
     DrainQuit();
 }
+
+namespace {
+
+// State of the item of a named command in a menu: -1 when it is not there,
+// else 1 (enabled) + 2 (checked).
+int ItemState(ICommandManager* manager, HMENU menu, const char* name)
+{
+    INT id = 0;
+    manager->GetCommandId(comkit::Bstr(name), &id);
+    MENUITEMINFOA info = {};
+    info.cbSize = sizeof(info);
+    info.fMask = MIIM_STATE;
+    if (!id || !GetMenuItemInfoA(menu, id, FALSE, &info))
+        return -1;
+    return ((info.fState & MFS_DISABLED) ? 0 : 1) + ((info.fState & MFS_CHECKED) ? 2 : 0);
+}
+
+}  // namespace
+
+TEST_F(MainWindow, MenuItemsFollowTheBarsState)
+{
+    struct { int edge, autohide, lock; int toggle, autohideItem, lockItem; } cases[] = {
+        {1, 0, 0, 1, 1, 1},
+        {1, 1, 1, 1, 3, 3},
+        {2, 0, 0, 0, 0, 1},  // floating: the auto-hide commands are off
+        {2, 1, 1, 0, 2, 3},
+    };
+    for (auto& c : cases) {
+        Set(SCREEN_EDGE, c.edge);
+        Set(AUTOHIDE, c.autohide);
+        Set(LOCK_WINDOW, c.lock);
+        SetText(WINDOW_POS, "300,200,520,900");
+        ASSERT_TRUE(Open());
+        HMENU menu = CreatePopupMenu();
+        commands->AppendMenu(reinterpret_cast<wireHMENU>(menu), comkit::Bstr("pelmora1"));
+        commands->UpdateMenu(nullptr, nullptr, reinterpret_cast<wireHMENU>(menu));
+        EXPECT_EQ(c.toggle, ItemState(commands.Get(), menu, "togglepelmora")) << c.edge << c.autohide;
+        EXPECT_EQ(c.autohideItem, ItemState(commands.Get(), menu, "autohide")) << c.edge << c.autohide;
+        EXPECT_EQ(c.lockItem, ItemState(commands.Get(), menu, "lockWindow")) << c.edge << c.lock;
+        EXPECT_EQ(1, ItemState(commands.Get(), menu, "options"));
+        // Without undocked panels there is nothing to lock; without the help file no help.
+        EXPECT_EQ(-1, ItemState(commands.Get(), menu, "lockpopups"));
+        EXPECT_EQ(-1, ItemState(commands.Get(), menu, "help"));
+        DestroyMenu(menu);
+        Close();
+    }
+}
+
+TEST_F(MainWindow, ExitDestroysTheBarAndEndsTheLoop)
+{
+    Set(TRAY_ICON, 1);
+    ASSERT_TRUE(Open());
+    DrainQuit();
+    EXPECT_TRUE(Command("exit"));
+    EXPECT_FALSE(IsWindow(bar));
+    MSG msg;
+    EXPECT_TRUE(PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
+    EXPECT_FALSE(impl->IsTrayIconShown());
+    EXPECT_TRUE(pmtest::FileExists(getSettingsFile(folder)));
+    // The group "main" is gone from the command manager with the window.
+    INT autohide = 0;
+    commands->GetCommandId(comkit::Bstr("autohide"), &autohide);
+    commands->DispatchCommand(nullptr, nullptr, autohide);
+    EXPECT_EQ(0, Get(AUTOHIDE));
+    bar = nullptr;
+}
