@@ -15,13 +15,6 @@ CTranslation& SharedEmptyTranslation()
     return empty;
 }
 
-std::string WithBackslash(const std::string& folder)
-{
-    if (!folder.empty() && folder.back() != '\\' && folder.back() != '/')
-        return folder + "\\";
-    return folder;
-}
-
 // Line breaks inside an attribute become blanks, then escapes are unfolded.
 std::wstring PrepareMessage(std::wstring text)
 {
@@ -46,7 +39,7 @@ std::vector<std::string> GetLanguageNames()
 std::vector<std::string> GetLanguageNamesIn(const std::string& languagesDir)
 {
     std::vector<std::string> names;
-    for (const std::string& file : glob(WithBackslash(languagesDir) + "*.xml"))
+    for (const std::string& file : glob(pathAddBackslash(languagesDir) + "*.xml"))
         names.push_back(LanguageNameOfPath(file));
     return names;
 }
@@ -54,7 +47,7 @@ std::vector<std::string> GetLanguageNamesIn(const std::string& languagesDir)
 // ------------------------------------------------------- CTranslationManager
 
 CTranslationManager::CTranslationManager(const std::string& settingsFolder, const std::string& languagesDir)
-    : settingsFolder_(settingsFolder), languagesDir_(WithBackslash(languagesDir))
+    : settingsFolder_(settingsFolder), languagesDir_(pathAddBackslash(languagesDir))
 {
 }
 
@@ -68,7 +61,7 @@ void CTranslationManager::Init()
 
 std::string CTranslationManager::CachePath() const
 {
-    return WithBackslash(settingsFolder_) + "translation.cache";
+    return pathAddBackslash(settingsFolder_) + "translation.cache";
 }
 
 void CTranslationManager::LoadCache()

@@ -3,6 +3,8 @@
 #include "LanguageXml.h"
 #include "TranslationManager.h"
 
+#include <pmutils/Paths.h>
+
 #include <map>
 
 namespace {
@@ -14,9 +16,7 @@ bool IsEnglish(const std::string& name) { return lstrcmpiA(name.c_str(), "englis
 // English and every other readable language of the folder, by name.
 void ReadFolder(const std::string& languagesDir, std::shared_ptr<CTranslation>& english, LanguageMap& others)
 {
-    std::string dir = languagesDir;
-    if (!dir.empty() && dir.back() != '\\')
-        dir += '\\';
+    const std::string dir = pathAddBackslash(languagesDir);
     for (const std::string& name : GetLanguageNamesIn(dir)) {
         std::shared_ptr<CTranslation> t = ReadCompleteTranslation(dir + name + ".xml");
         if (IsEnglish(name))
@@ -272,9 +272,7 @@ void CheckLanguageFiles(const std::string& languagesDir, std::ostream& report)
 
 void UpdateLanguageFiles(const std::string& languagesDir)
 {
-    std::string dir = languagesDir;
-    if (!dir.empty() && dir.back() != '\\')
-        dir += '\\';
+    const std::string dir = pathAddBackslash(languagesDir);
     std::shared_ptr<CTranslation> english;
     LanguageMap others;
     ReadFolder(dir, english, others);
