@@ -304,7 +304,9 @@ HWND CMainWnd::Impl::Create(CMainWnd* host, const std::string& configPath, IXmlN
         ClampFloatingRect(m_settings ? m_settings->GetWindowPos() : RECT{100, 100, 200, 600});
     } else {
         RegisterAppBar(m_hWnd, true);
-        DockAt(Setting(WINDOW_WIDTH), false, true);
+        // Auto-hidden, the bar starts expanded over the other windows and
+        // reserves nothing until it first collapses.
+        SetBarWidth(Setting(WINDOW_WIDTH), false, true);
     }
     UpdateWindowTitle();
     ApplyTransparency();
@@ -357,8 +359,11 @@ LRESULT CMainWnd::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         PaintBackground(reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_CAPTURECHANGED:
-        if (m_dragging)
+        // Another window took the mouse: the drag ends at the last stored width.
+        if (m_dragging) {
+            m_dragging = false;
             SetBarWidth(Setting(WINDOW_WIDTH), false, true);
+        }
         return 0;
     case WM_MOUSEMOVE:
         if (m_dragging)

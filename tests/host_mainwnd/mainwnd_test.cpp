@@ -750,3 +750,49 @@ TEST_F(MainWindow, ExitDestroysTheBarAndEndsTheLoop)
     EXPECT_EQ(0, Get(AUTOHIDE));
     bar = nullptr;
 }
+
+namespace {
+
+// Where the shell would let another bar sit at the right edge: the right end
+// of its answer shows how much the bar under test has reserved.
+int FreeRightEdgeForAnotherBar()
+{
+    HWND other = CreateWindowExA(WS_EX_TOOLWINDOW, "STATIC", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                 nullptr);
+    APPBARDATA data = {};
+    data.cbSize = 36;
+    data.hWnd = other;
+    SHAppBarMessage(ABM_NEW, &data);
+    data.uEdge = ABE_RIGHT;
+    data.rc = {1000, 0, 1280, 1024};
+    SHAppBarMessage(ABM_QUERYPOS, &data);
+    SHAppBarMessage(ABM_REMOVE, &data);
+    DestroyWindow(other);
+    return data.rc.right;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, ReservedScreenSpace)
+{
+    Set(WINDOW_WIDTH, 160);
+    Set(AUTOHIDE_WIDTH, 3);
+    Set(AUTOHIDE_ANIMATION, 0);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(1120, FreeRightEdgeForAnotherBar());  // docked: the whole width
+    Close();
+    EXPECT_EQ(1280, FreeRightEdgeForAnotherBar());  // closed: nothing
+
+    Set(AUTOHIDE, 1);
+    SetCursorPos(1200, 500);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
+    EXPECT_EQ(1280, FreeRightEdgeForAnotherBar());  // auto-hidden and expanded: nothing yet
+    EXPECT_TRUE(Command("hidepelmora"));
+    EXPECT_EQ(1277, FreeRightEdgeForAnotherBar());  // collapsed: the strip
+    EXPECT_TRUE(Command("minimize"));
+    EXPECT_EQ(1280, FreeRightEdgeForAnotherBar());  // hidden: given up
+    EXPECT_TRUE(Command("restore"));
+    EXPECT_EQ(0, Get(AUTOHIDE));
+    EXPECT_EQ(1120, FreeRightEdgeForAnotherBar());  // restored without auto-hide
+}
