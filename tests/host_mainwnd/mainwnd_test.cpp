@@ -415,7 +415,7 @@ TEST_F(MainWindow, TrayIconClicksAndMenus)
     EXPECT_FALSE(impl->IsTrayIconShown());
 }
 
-TEST_F(MainWindow, TrayAndTimersWaitForTheEndOfCreation)
+TEST_F(MainWindow, BarCommandsWaitForTheEndOfCreation)
 {
     impl = CMainWnd::Impl::New();
     ASSERT_TRUE(impl);
