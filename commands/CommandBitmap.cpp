@@ -115,7 +115,14 @@ HBITMAP MapBitmapSysColors(const void* packed, size_t size)
     info.h.biSizeImage = 0;
     BYTE* table = reinterpret_cast<BYTE*>(info.rest);
     memcpy(table, bytes + header.biSize, masks * sizeof(DWORD));
-    RGBQUAD* palette = reinterpret_cast<RGBQUAD*>(table + masks * sizeof(DWORD));
+    // Longer headers carry the three colour masks right after the first 40
+    // bytes; the 40-byte header handed on needs them after itself.
+    if (bitfields && masks == 0) {
+        if (header.biSize < sizeof(BITMAPINFOHEADER) + 3 * sizeof(DWORD))
+            return nullptr;
+        memcpy(table, bytes + sizeof(BITMAPINFOHEADER), 3 * sizeof(DWORD));
+    }
+    RGBQUAD* palette = reinterpret_cast<RGBQUAD*>(table + (bitfields ? 3 : 0) * sizeof(DWORD));
     if (bits <= 8) {
         info.h.biClrUsed = DWORD(colours);
         memcpy(palette, bytes + tableOffset, colours * sizeof(RGBQUAD));

@@ -1,6 +1,7 @@
 // Command tables without documents: ids, groups, lookups, menus, and the image
 // strips with their system colours.
 #include <gtest/gtest.h>
+#include <string.h>
 #include <vector>
 #include "CommandBitmap.h"
 #include "CommandData.h"
@@ -118,6 +119,49 @@ TEST(CommandBitmaps, DataIsReadWithinItsBounds)
     EXPECT_EQ(MapBitmapSysColors(broken.data(), broken.size()), nullptr);
     EXPECT_EQ(MapBitmapSysColors(dib8.data(), 10), nullptr);
     EXPECT_EQ(MapBitmapSysColors(nullptr, 100), nullptr);
+}
+
+// A deep bitmap with colour masks: after a 40-byte header, or inside a longer
+// header (as image editors write them); one red pixel in every case.
+std::vector<BYTE> MaskedDib(DWORD headerSize, WORD bits, const DWORD (&masks)[3], DWORD red)
+{
+    const size_t maskBytes = headerSize == sizeof(BITMAPINFOHEADER) ? sizeof masks : 0;
+    std::vector<BYTE> dib(headerSize + maskBytes + 4, 0);
+    BITMAPINFOHEADER* h = reinterpret_cast<BITMAPINFOHEADER*>(dib.data());
+    h->biSize = headerSize;
+    h->biWidth = 1;
+    h->biHeight = 1;
+    h->biPlanes = 1;
+    h->biBitCount = bits;
+    h->biCompression = BI_BITFIELDS;
+    memcpy(dib.data() + sizeof(BITMAPINFOHEADER), masks, sizeof masks);
+    memcpy(dib.data() + headerSize + maskBytes, &red, bits / 8);
+    return dib;
+}
+
+TEST(CommandBitmaps, ColourMasksAreFoundAfterOrInsideTheHeader)
+{
+    const DWORD masks32[3] = {0x00FF0000, 0x0000FF00, 0x000000FF};
+    const DWORD masks16[3] = {0xF800, 0x07E0, 0x001F};
+    struct Case {
+        DWORD headerSize;
+        WORD bits;
+        const DWORD (&masks)[3];
+        DWORD red;
+    } cases[] = {
+        {40, 32, masks32, 0x00FF0000}, {124, 32, masks32, 0x00FF0000}, {108, 32, masks32, 0x00FF0000},
+        {40, 16, masks16, 0xF800},     {124, 16, masks16, 0xF800},
+    };
+    for (const Case& c : cases) {
+        std::vector<BYTE> dib = MaskedDib(c.headerSize, c.bits, c.masks, c.red);
+        HBITMAP b = MapBitmapSysColors(dib.data(), dib.size());
+        ASSERT_NE(b, nullptr) << c.headerSize << " " << c.bits;
+        EXPECT_EQ(PixelOf(b, 0, 0), RGB(255, 0, 0)) << c.headerSize << " " << c.bits;
+        DeleteObject(b);
+    }
+    // A header too short to hold the masks it announces is refused.
+    std::vector<BYTE> shortHeader = MaskedDib(44, 32, masks32, 0x00FF0000);
+    EXPECT_EQ(MapBitmapSysColors(shortHeader.data(), shortHeader.size()), nullptr);
 }
 
 TEST(CommandBitmaps, ImageReferencesSplitAtTheLastComma)
