@@ -9,6 +9,10 @@ class KXmlNodeConfigStore : public IConfigStore {
 public:
     explicit KXmlNodeConfigStore(IXmlNode* node);
     explicit KXmlNodeConfigStore(const pm::CXmlBuilderPtr& builder);
+    // The writing store only refers to the builder: a temporary one (or a raw
+    // pointer wrapped on the fly) would be gone before the first write.
+    explicit KXmlNodeConfigStore(pm::CXmlBuilderPtr&&) = delete;
+    explicit KXmlNodeConfigStore(IXmlBuilder*) = delete;
     ~KXmlNodeConfigStore() override;
     KXmlNodeConfigStore(const KXmlNodeConfigStore&) = delete;
     KXmlNodeConfigStore& operator=(const KXmlNodeConfigStore&) = delete;

@@ -21,6 +21,9 @@ HWND GetUndockedPanelWindow(HWND window)
 
 void InvalidateControl(HWND window, const RECT* rect, BOOL erase)
 {
+    // A control without a window has nothing to repaint; InvalidateRect would
+    // take a null window for every window on the desktop.
+    if (!window) return;
     if (HWND popup = GetUndockedPanelWindow(window))
         SendMessageA(popup, WM_UNDOCKED_INVALIDATE, reinterpret_cast<WPARAM>(window),
                      reinterpret_cast<LPARAM>(rect));

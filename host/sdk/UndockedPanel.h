@@ -16,7 +16,7 @@ UINT GetIsUndockedPanelMessage();
 // The popup window of the undocked panel that holds the window, or null.
 HWND GetUndockedPanelWindow(HWND window);
 // Invalidates a control: through its popup window inside an undocked panel,
-// otherwise with InvalidateRect (window, rect, erase).
+// otherwise with InvalidateRect (window, rect, erase). A null window does nothing.
 void InvalidateControl(HWND window, const RECT* rect, BOOL erase);
 // 3 (undocked) inside an undocked panel, else 0 (normal).
 int GetDefaultSkinState(HWND window);

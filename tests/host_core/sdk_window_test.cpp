@@ -121,6 +121,16 @@ TEST_F(WindowsTest, ControlOutsideAPopupIsInvalidatedDirectly)
         EXPECT_EQ(g_seen.erases, erase ? 1 : 0);
     }
     EXPECT_EQ(g_seen.invalidates, 0);
+
+    // A control without a window yet invalidates nothing (a null window would
+    // repaint every window on the desktop).
+    UpdateWindow(top);
+    RECT update;
+    ASSERT_FALSE(GetUpdateRect(top, &update, FALSE));
+    pm::InvalidateControl(nullptr, nullptr, TRUE);
+    EXPECT_FALSE(GetUpdateRect(top, &update, FALSE));
+    EXPECT_FALSE(GetUpdateRect(control, &update, FALSE));
+    EXPECT_EQ(pm::GetDefaultSkinState(nullptr), 0);
 }
 
 TEST_F(WindowsTest, ControlInsideAPopupAsksThePopupToRepaint)

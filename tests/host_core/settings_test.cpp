@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <pmutils/XML.h>
 #include <string>
+#include <type_traits>
 #include "BstrConv.h"
 #include "GeneralSettings.h"
 #include "XmlNode.h"
@@ -384,6 +385,12 @@ TEST(GlobalSettings, DroppedDocumentsLeaveTheValuesInPlace)
     config->Release();
     user->Release();
 }
+
+// A writing store refers to a builder that its caller keeps alive; one made on
+// the fly for the call would dangle, so it does not compile.
+static_assert(std::is_constructible<KXmlNodeConfigStore, const pm::CXmlBuilderPtr&>::value, "named builder");
+static_assert(!std::is_constructible<KXmlNodeConfigStore, pm::CXmlBuilderPtr>::value, "temporary builder");
+static_assert(!std::is_constructible<KXmlNodeConfigStore, IXmlBuilder*>::value, "raw builder pointer");
 
 TEST(ConfigStore, ReadsItemsAndWritesThemThroughABuilder)
 {

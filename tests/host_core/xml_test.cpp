@@ -275,7 +275,7 @@ TEST(XmlBuilder, NamesThatWouldBreakTheDocumentAreRefused)
     builder.reset();
 
     // The document with what was accepted still loads.
-    const std::string path = pmtest::ScratchDir("names") + "\saved.xml";
+    const std::string path = pmtest::ScratchDir("names") + "\\saved.xml";
     ASSERT_TRUE(root->Save(path));
     IXmlNode* n = nullptr;
     std::string error;
