@@ -348,8 +348,9 @@ void CText::Read(const CText& base, std::shared_ptr<CText>& record, const SkinNo
 
     auto t = std::make_shared<CText>(base);
     if (fontChanged) t->SetFont(family, float(size), style);
-    // The alignment keyword "hidden" keeps the base's alignment in the format.
-    t->SetAlign(align);
+    // The part is new, so an alignment the format cannot hold ("hidden") leaves
+    // it at its start, near (left), whatever the base's alignment was.
+    t->SetAlign(align >= 0 && align <= 2 ? align : 0);
     t->SetVAlign(valign);
     t->m_color = color;
     std::copy(sm, sm + 4, t->m_margins);

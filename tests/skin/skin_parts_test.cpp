@@ -329,7 +329,7 @@ TEST(SkinText, ReaderRules)
     int a = -1, st = -1;
     rec->GetAlign(&a);
     rec->GetFontStyle(&st);
-    EXPECT_EQ(1, a) << "hidden keeps the format's alignment";
+    EXPECT_EQ(0, a) << "hidden gives the new part's own alignment, left, over a right-aligned base";
     EXPECT_EQ(1, st);
 
     rec.reset();
