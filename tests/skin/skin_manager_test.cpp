@@ -362,6 +362,21 @@ TEST_F(SkinManager, PluginSkinsGetCustomIdsAndSurviveReloads)
     check("loaded by path (a preview)", true);
 }
 
+TEST_F(SkinManager, APluginFileUsesItsFirstMatchingSkinChildEvenWhenALaterOneNamesTheSkin)
+{
+    std::string file = root + "\\plugin\\both.xml";
+    ASSERT_TRUE(pmtest::WriteText(file, R"(<plugin>
+  <skin id="blue"><element name="gauge"><appearance name="standard" fillStyle="solid" fillColor1="1,1,1"/></element></skin>
+  <skin id="green"><element name="gauge"><appearance name="standard" fillStyle="solid" fillColor1="2,2,2"/></element>
+    <element name="greenGauge"/></skin>
+</plugin>)"));
+    AddSkin(user, "green", kGreen);
+    m->AddPluginSkin("green", file);
+    Load("green");
+    EXPECT_EQ(0xFF010101u, Fill(GetCustom(L"gauge"))) << "the first child for blue or the skin counts";
+    EXPECT_EQ(235, Id(L"greenGauge"));
+}
+
 TEST_F(SkinManager, RuntimeElementsAndEditableCopies)
 {
     Load("blue");
