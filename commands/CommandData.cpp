@@ -1,11 +1,12 @@
 #include "CommandData.h"
 #include "CommandBitmap.h"
+#include <pmutils/Texts.h>
 #include <algorithm>
 #include <string.h>
 
 bool CNoCaseLess::operator()(const std::string& a, const std::string& b) const
 {
-    return _stricmp(a.c_str(), b.c_str()) < 0;
+    return CompareNoCase(a, b) < 0;
 }
 
 namespace {
@@ -15,7 +16,7 @@ void SortNoCase(Table& table)
 {
     std::stable_sort(table.begin(), table.end(),
                      [](const typename Table::value_type& a, const typename Table::value_type& b) {
-                         return _stricmp(a.first.c_str(), b.first.c_str()) < 0;
+                         return CompareNoCase(a.first, b.first) < 0;
                      });
 }
 
@@ -24,9 +25,9 @@ typename Table::const_iterator FindNoCase(const Table& table, const std::string&
 {
     auto it = std::lower_bound(table.begin(), table.end(), name,
                                [](const typename Table::value_type& e, const std::string& n) {
-                                   return _stricmp(e.first.c_str(), n.c_str()) < 0;
+                                   return CompareNoCase(e.first, n) < 0;
                                });
-    if (it != table.end() && _stricmp(it->first.c_str(), name.c_str()) == 0)
+    if (it != table.end() && CompareNoCase(it->first, name) == 0)
         return it;
     return table.end();
 }
@@ -94,7 +95,7 @@ bool InsertMenuItems(HMENU menu, const CMenuItems& items, const CCommandData& da
 bool CCommandData::DocumentCommands::HasName(const std::string& name) const
 {
     for (const auto& e : names)
-        if (_stricmp(e.first.c_str(), name.c_str()) == 0)
+        if (CompareNoCase(e.first, name) == 0)
             return true;
     return false;
 }

@@ -1,4 +1,5 @@
 #include "HotKeys.h"
+#include <pmutils/Texts.h>
 #include <string.h>
 
 
@@ -40,7 +41,7 @@ const FixedKey kFixedKeys[] = {
 
 bool CKeyNameLess::operator()(const std::string& a, const std::string& b) const
 {
-    return _stricmp(a.c_str(), b.c_str()) < 0;
+    return CompareNoCase(a, b) < 0;
 }
 
 CKeyNames BuildKeyNames()
@@ -68,13 +69,13 @@ CKeyNames BuildKeyNames()
 
 UINT ModifierFlag(const std::string& word)
 {
-    if (_stricmp(word.c_str(), "win") == 0)
+    if (EqualNoCase(word, "win"))
         return MOD_WIN;
-    if (_stricmp(word.c_str(), "ctrl") == 0)
+    if (EqualNoCase(word, "ctrl"))
         return MOD_CONTROL;
-    if (_stricmp(word.c_str(), "shift") == 0)
+    if (EqualNoCase(word, "shift"))
         return MOD_SHIFT;
-    if (_stricmp(word.c_str(), "alt") == 0)
+    if (EqualNoCase(word, "alt"))
         return MOD_ALT;
     return 0;
 }

@@ -61,4 +61,22 @@ TEST(HotKeys, KeyNamesAreCaseInsensitiveAndHoldTheFixedRows)
     EXPECT_EQ(names.at("0"), 48u);
 }
 
+TEST(HotKeys, KeyNamesOutsideAsciiMatchInEitherCase)
+{
+    // Layouts other than the US one name some digit and letter keys with
+    // accented letters ("\xC9" is E with acute accent in the ANSI code page).
+    CKeyNames names;
+    names["\xC9"] = 50;
+    names["\xC4"] = 222;
+    for (const char* text : {"ctrl+\xE9", "ctrl+\xC9"}) {
+        UINT code = 0, flags = 0;
+        EXPECT_TRUE(ParseHotKey(names, text, code, flags)) << text;
+        EXPECT_EQ(code, 50u) << text;
+        EXPECT_EQ(flags, UINT(MOD_CONTROL)) << text;
+    }
+    UINT code = 0, flags = 0;
+    EXPECT_TRUE(ParseHotKey(names, "\xE4", code, flags));
+    EXPECT_EQ(code, 222u);
+}
+
 }  // namespace

@@ -230,13 +230,21 @@ TEST(CommandTables, IdsGroupsAndLookups)
     EXPECT_EQ(data.GetCommand(50002)->group, data.FindGroupId("Tile"));
     EXPECT_NE(data.FindGroupId("main"), data.FindGroupId("tile"));
 
+    // Letters outside ASCII fold too ("\xC9" and "\xE9": E with acute accent).
+    CCommandData::DocumentCommands accented;
+    EXPECT_TRUE(data.AddCommand(accented, "\xC9tat.ouvrir", nullptr, -1, -1, 0, error));
+    EXPECT_FALSE(data.AddCommand(accented, "\xE9TAT.OUVRIR", nullptr, -1, -1, 0, error));
+    data.AppendCommands(accented);
+    EXPECT_EQ(data.GetCommandId("\xE9tat.Ouvrir"), 50004);
+    EXPECT_EQ(data.GetCommand(50004)->group, data.FindGroupId("\xE9TAT"));
+
     // A later document may reuse a name: the earlier command keeps it.
     CCommandData::DocumentCommands later;
     EXPECT_TRUE(data.AddCommand(later, "Close", nullptr, -1, -1, 0, error));
     data.AppendCommands(later);
     EXPECT_EQ(data.GetCommandId("close"), 50001);
-    ASSERT_NE(data.GetCommand(50004), nullptr);
-    EXPECT_EQ(data.GetCommand(50004)->caption, "Close");
+    ASSERT_NE(data.GetCommand(50005), nullptr);
+    EXPECT_EQ(data.GetCommand(50005)->caption, "Close");
 
     // Accelerators: unknown command, empty key, first one wins.
     EXPECT_FALSE(data.AddAccelerator("nothing", "F1", error));
