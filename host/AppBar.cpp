@@ -514,6 +514,10 @@ void CMainWnd::Impl::ApplyWindowSettings()
 {
     if (!m_hWnd)
         return;
+    // Only a docked, auto-hidden bar is ever collapsed: a bar that now floats or
+    // no longer auto-hides is shown at its width and laid out again.
+    if (!IsDocked() || !Setting(AUTOHIDE))
+        m_shown = true;
     if (!IsDocked()) {
         ApplyWindowStyle();
         RegisterAppBar(m_hWnd, false);

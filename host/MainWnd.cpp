@@ -1,5 +1,6 @@
 #include "MainWnd.h"
 #include <pmutils/Log.h>
+#include <pmutils/Menu.h>
 #include <pmutils/Texts.h>
 #include "CommandManager.h"
 #include "GeneralSettings.h"
@@ -424,16 +425,9 @@ STDMETHODIMP CMainWnd::InsertMenuSeparator(wireHMENU menu, INT position)
 
 STDMETHODIMP CMainWnd::InsertMenuItem(wireHMENU menu, INT position, BSTR caption, INT command)
 {
-    // A text item with the command id, inserted by position.
-    std::string text = comkit::ToAnsi(caption);
-    MENUITEMINFOA item = {};
-    item.cbSize = 48;
-    item.fMask = MIIM_ID | MIIM_TYPE;
-    item.fType = MFT_STRING;
-    item.wID = static_cast<UINT>(command);
-    item.dwTypeData = &text[0];
-    item.cch = static_cast<UINT>(text.size());
-    ::InsertMenuItemA(reinterpret_cast<HMENU>(menu), static_cast<UINT>(position), TRUE, &item);
+    // The companion's insertion: by position (-1 at the end); an empty caption
+    // or "-" makes a separator.
+    ::InsertMenuItemA(reinterpret_cast<HMENU>(menu), static_cast<UINT>(command), comkit::ToAnsi(caption), position);
     return S_OK;
 }
 

@@ -785,7 +785,7 @@ void CMainWnd::Impl::OnClosePelmora()
         PMLOG << "Memory report not written: not available" << std::endl;
         return;
     }
-    PMLOG << "OnClosePelmora\n" << std::endl;
+    PMLOG << "OnClosePelmora" << std::endl;
     if (m_hWnd)
         ::DestroyWindow(m_hWnd);
 }

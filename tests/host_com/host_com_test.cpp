@@ -360,6 +360,16 @@ TEST(ControlFactory, MenusGetSeparatorsAndItemsByPosition)
     GetMenuStringA(menu, 2, text, sizeof text, MF_BYPOSITION);
     EXPECT_STREQ(text, "Second");
     EXPECT_EQ(GetMenuItemID(menu, 2), 502u);
+    // Position -1 appends; a caption of "-" or none is a separator.
+    EXPECT_EQ(host->InsertMenuItem(wire, -1, Bstr(L"Last"), 503), S_OK);
+    EXPECT_EQ(host->InsertMenuItem(wire, 1, Bstr(L"-"), 504), S_OK);
+    EXPECT_EQ(host->InsertMenuItem(wire, -1, Bstr(L""), 505), S_OK);
+    ASSERT_EQ(GetMenuItemCount(menu), 6);
+    GetMenuStringA(menu, 4, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "Last");
+    EXPECT_EQ(GetMenuItemID(menu, 4), 503u);
+    EXPECT_EQ(GetMenuState(menu, 1, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
+    EXPECT_EQ(GetMenuState(menu, 5, MF_BYPOSITION) & MF_SEPARATOR, static_cast<UINT>(MF_SEPARATOR));
     DestroyMenu(menu);
 }
 

@@ -497,6 +497,32 @@ TEST_F(MainWindow, AutoHideCommandsAndThePolling)
     EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
 }
 
+TEST_F(MainWindow, OptionsThatEndAutoHideShowACollapsedBar)
+{
+    // A collapsed bar whose options switch auto-hide off, or make it float, is
+    // shown again: laid out and resizable, not stuck as collapsed.
+    struct { int edge; int autoHide; const char* rect; } cases[] = {
+        {1, 0, "1120,0,1280,1024"}, {2, 1, "300,200,520,900"}};
+    for (auto& c : cases) {
+        Set(SCREEN_EDGE, 1);
+        Set(WINDOW_WIDTH, 160);
+        Set(AUTOHIDE_WIDTH, 3);
+        Set(AUTOHIDE_ANIMATION, 0);
+        Set(AUTOHIDE_HIDE_DELAY, 100000);
+        SetText(WINDOW_POS, "300,200,520,900");
+        ASSERT_TRUE(Open());
+        EXPECT_TRUE(Command("hidepelmora"));
+        ASSERT_FALSE(impl->IsShown());
+        Set(SCREEN_EDGE, c.edge);
+        Set(AUTOHIDE, c.autoHide);
+        impl->ApplyWindowSettings();
+        EXPECT_TRUE(impl->IsShown()) << c.edge;
+        EXPECT_EQ(c.rect, RectText(WindowRect(bar))) << c.edge;
+        EXPECT_EQ(c.edge != 2, impl->CanResizeBar()) << c.edge;
+        Close();
+    }
+}
+
 TEST_F(MainWindow, SlideAnimationOnCollapse)
 {
     Set(AUTOHIDE_ANIMATION, 1);
