@@ -393,6 +393,10 @@ void CMainWnd::Impl::CheckAutoHide()
 {
     if (!Setting(AUTOHIDE) || !IsDocked() || !m_hWnd)
         return;
+    // A bar hidden by "minimize" stays hidden: collapsing or expanding it would
+    // show it again at the edge it gave up.
+    if (!::IsWindowVisible(m_hWnd))
+        return;
     if (!CanChangeHoverSelection(m_hWnd) || DetailsDisplayed())
         return;
     if (GetAsyncKeyState(VK_LBUTTON) < 0 || GetAsyncKeyState(VK_RBUTTON) < 0 || GetAsyncKeyState(VK_MBUTTON) < 0)

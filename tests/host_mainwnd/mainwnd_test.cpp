@@ -534,6 +534,27 @@ TEST_F(MainWindow, SlideAnimationOnCollapse)
     EXPECT_TRUE(IsWindowVisible(bar));
 }
 
+TEST_F(MainWindow, AMinimizedAutoHiddenBarStaysHidden)
+{
+    // Hidden to the tray while auto-hidden: the polling neither collapses nor
+    // expands it (either would show it again), whatever the cursor does.
+    Set(AUTOHIDE, 1);
+    Set(AUTOHIDE_WIDTH, 0);
+    Set(AUTOHIDE_ANIMATION, 1);
+    Set(AUTOHIDE_HIDE_DELAY, 100);
+    Set(AUTOHIDE_SHOW_DELAY, 100);
+    SetCursorPos(300, 500);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(Command("minimize"));
+    pmtest::Pump(500);
+    EXPECT_FALSE(IsWindowVisible(bar));
+    EXPECT_TRUE(animations.empty());
+    SetCursorPos(1279, 500);
+    pmtest::Pump(500);
+    EXPECT_FALSE(IsWindowVisible(bar));
+    EXPECT_TRUE(animations.empty());
+}
+
 TEST_F(MainWindow, AutoHideCommandsDoNothingOnAFloatingBar)
 {
     Set(SCREEN_EDGE, 2);
