@@ -1,7 +1,7 @@
 // pmprobe: drives a running program from end-to-end tests.
 //
 //   pmprobe start <program> [arguments...]     start it, print "pid=N", do not wait
-//   pmprobe window <class> <timeout-ms>        wait for a top-level window of the class, print
+//   pmprobe window <class> <timeout-ms>        wait for a shown top-level window of the class, print
 //                                              "hwnd= rect=l,t,r,b style= exstyle= title=" (exit 1: none)
 //   pmprobe msgbox <caption> <timeout-ms> [ok|yes|no|cancel] [pid]
 //                                              wait for a message box with the caption (of process
@@ -60,9 +60,16 @@ static std::string Text(HWND h)
     return buf;
 }
 
+// Waits for a window of the class that is shown (a window is placed before it
+// is shown, so its rectangle is then the one a user sees).
 static int Window(const char* cls, DWORD timeout)
 {
+    DWORD start = GetTickCount();
     HWND h = FindWait(cls, nullptr, timeout);
+    while (h && !IsWindowVisible(h) && GetTickCount() - start < timeout) {
+        Sleep(50);
+        h = FindWindowA(cls, nullptr);
+    }
     if (!h) { printf("none\n"); return 1; }
     RECT rc;
     GetWindowRect(h, &rc);
