@@ -393,6 +393,9 @@ int Download(const std::string& url, const CProxyInfo& proxy, bool useCache, std
         if (finished) {
             status = t->status;
             error = t->error;
+            // The caller sees the final progress too, however short the transfer was.
+            if (callback && status == DOWNLOAD_OK)
+                callback->ContinueDownload(received, total);
             break;
         }
         if (t->abortRequested || (callback && !callback->ContinueDownload(received, total))) {
