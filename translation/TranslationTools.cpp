@@ -278,7 +278,7 @@ void UpdateLanguageFiles(const std::string& languagesDir)
     ReadFolder(dir, english, others);
     for (const auto& entry : others) {
         const CTranslation& language = *entry.second;
-        CLanguageWriter root("root", true);
+        CLanguageWriter root("root", false);
         root.Attribute("author", language.Author());
         root.Attribute("id", language.Id());
         WriteCommands(root, *english, language);

@@ -248,6 +248,33 @@ TEST_F(LanguageFiles, BrokenOrIncompleteFilesAreNotLoaded)
     EXPECT_EQ(m->CurrentName(), "german");
 }
 
+TEST_F(LanguageFiles, EachOfTheThreeSectionsIsNeededButNotInAPluginSection)
+{
+    const std::string sections[] = {"<commands><command name=\"open\" caption=\"Auf\"/></commands>",
+                                    "<dialogs><dialog id=\"Sample\" caption=\"Probe\"/></dialogs>",
+                                    "<messages><msg id=\"1\" val=\"Uno\"/></messages>"};
+    auto m = NewManager();
+    std::string error;
+    ASSERT_TRUE(m->SetLanguage("german", false, error));
+    for (int missing = 0; missing < 3; ++missing) {
+        std::string xml = "<root>";
+        for (int s = 0; s < 3; ++s)
+            if (s != missing)
+                xml += sections[s];
+        const std::string name = "lacks" + std::to_string(missing);
+        pmtest::WriteText(LanguagesOf(scratch) + name + ".xml", xml + "</root>");
+        EXPECT_FALSE(m->SetLanguage(name, false, error)) << xml;
+        EXPECT_EQ(m->CurrentName(), "german") << xml;
+    }
+
+    // A plug-in's section may bring one table only; it is merged all the same.
+    const std::string plugin = scratch + "\\partial.pmplugin";
+    pmtest::WriteText(plugin, "<plugin><lang name=\"german\"><messages><msg id=\"partial\" val=\"Teil\"/>"
+                              "</messages></lang></plugin>");
+    m->RegisterPluginTranslation("german", plugin);
+    EXPECT_EQ(m->Msg("partial"), L"Teil");
+}
+
 TEST_F(LanguageFiles, WithoutEnglishLookupsGiveKeysAndError)
 {
     DeleteFileA((LanguagesOf(scratch) + "english.xml").c_str());
