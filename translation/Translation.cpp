@@ -1,8 +1,8 @@
 #include <windows.h>
 #include "Translation.h"
 #include "LanguageXml.h"
-#include "TranslationLog.h"
 
+#include <pmutils/Log.h>
 #include <pmutils/Paths.h>
 #include <pmutils/Texts.h>
 
@@ -304,7 +304,7 @@ const CDialogInfo& CTranslation::GetDialogInfo(const std::string& name, bool& fo
 {
     CDialogInfo* info = FindDialogMutable(name);
     if (!info) {
-        TranslationLog("Cannot get dialog info " + name + " from  " + name_);
+        PMLOG << "Cannot get dialog info " << name << " from  " << name_ << logend;
         found = false;
         return CDialogInfo::Empty();
     }
@@ -316,16 +316,16 @@ const CDialogInfo& CTranslation::GetDialogInfo(const std::string& name, bool& fo
 
 void CTranslation::Dump() const
 {
-    TranslationLog("Dumping translation file\r\n");
+    PMLOG << "Dumping translation file\r\n" << logend;
     for (const auto& c : commands_)
-        TranslationLog(WideToAnsi(c.second.Get()));
+        PMLOG << WideToAnsi(c.second.Get()) << logend;
     for (const auto& d : dialogs_) {
-        TranslationLog(WideToAnsi(d.second.caption.Get()));
+        PMLOG << WideToAnsi(d.second.caption.Get()) << logend;
         for (const auto& item : d.second.items)
-            TranslationLog(WideToAnsi(item.second.Get()));
+            PMLOG << WideToAnsi(item.second.Get()) << logend;
     }
     for (const auto& m : messages_)
-        TranslationLog(WideToAnsi(m.second.Get()));
+        PMLOG << WideToAnsi(m.second.Get()) << logend;
 }
 
 // ------------------------------------------------------------- text helpers

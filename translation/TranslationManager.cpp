@@ -1,9 +1,9 @@
 #include <windows.h>
 #include "TranslationManager.h"
 #include "LanguageXml.h"
-#include "TranslationLog.h"
 
 #include <pmutils/Paths.h>
+#include <pmutils/MessageBox.h>
 
 namespace {
 
@@ -149,7 +149,7 @@ void CTranslationManager::MergePluginTranslation(const std::string& file, const 
     CLanguageElement root;
     std::string error;
     if (!LoadLanguageDocument(file, root, error)) {
-        TranslationMessageBox(nullptr, "Cannot load " + file + "\nError: " + error, "Pelmora", MB_ICONERROR);
+        ShowMessageBox(nullptr, "Cannot load " + file + "\nError: " + error, "Pelmora", MB_ICONERROR);
         return;
     }
     for (const CLanguageElement& child : root.Children())

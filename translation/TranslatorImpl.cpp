@@ -1,12 +1,12 @@
 #include <windows.h>
 #include "TranslatorImpl.h"
-#include "TranslationLog.h"
 #include "TranslationTools.h"
 #include "WindowTranslation.h"
 
 #include <sstream>
 
 #include <pmutils/Time.h>
+#include <pmutils/MessageBox.h>
 
 namespace {
 
@@ -208,7 +208,7 @@ bool SetStartupLanguage(CTranslatorImpl& translator, std::string& language, bool
     std::string error;
     if (translator.SetLanguage(language, keepOrder, error))
         return true;
-    TranslationMessageBox(nullptr, "Cannot load language.\n" + error, "Pelmora", MB_ICONERROR);
+    ShowMessageBox(nullptr, "Cannot load language.\n" + error, "Pelmora", MB_ICONERROR);
     language = "english";
     error.clear();
     return translator.SetLanguage(language, keepOrder, error);
@@ -222,7 +222,7 @@ void RunTranslationSwitches(CTranslatorImpl& translator, bool dump, bool check, 
         std::ostringstream report;
         translator.CheckTranslations(report);
         if (!report.str().empty())
-            TranslationMessageBox(nullptr, report.str(), "Pelmora", MB_ICONINFORMATION);
+            ShowMessageBox(nullptr, report.str(), "Pelmora", MB_ICONINFORMATION);
     }
     if (update)
         translator.UpdateTranslations();

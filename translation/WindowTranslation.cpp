@@ -1,9 +1,9 @@
 #include <windows.h>
 #include "WindowTranslation.h"
-#include "TranslationLog.h"
 #include "TranslationManager.h"
 
 #include <sstream>
+#include <pmutils/MessageBox.h>
 
 namespace {
 
@@ -114,7 +114,7 @@ std::string TranslateDialogWindow(CTranslationManager& manager, HWND dialog, con
         if (!redundant.str().empty())
             report << "Redundant controls: " << redundant.str() << "\r\n";
         if (!report.str().empty())
-            TranslationMessageBox(dialog, report.str(), name, MB_ICONINFORMATION);
+            ShowMessageBox(dialog, report.str(), name, MB_ICONINFORMATION);
     }
     return report.str();
 }
