@@ -144,12 +144,6 @@ struct ColorButton {
     }
 };
 
-POINT PointOf(LPARAM lp)
-{
-    POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-    return p;
-}
-
 }  // namespace
 
 PmColorChooser SetColorChooser(PmColorChooser chooser)

@@ -47,12 +47,6 @@ struct Row {
     }
 };
 
-POINT PointOf(LPARAM lp)
-{
-    POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-    return p;
-}
-
 struct Grid {
     HWND hwnd = nullptr;
     HFONT font = nullptr;        // not owned

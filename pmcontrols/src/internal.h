@@ -17,4 +17,11 @@ template <class T> void Set(HWND w, T* p) { SetWindowLongPtrA(w, 0, reinterpret_
 // The font a control draws with: the one it was given, else the GUI font.
 inline HFONT FontOr(HFONT f) { return f ? f : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
+// The client point of a mouse message (signed: left of or above the control is negative).
+inline POINT PointOf(LPARAM lp)
+{
+    POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
+    return p;
+}
+
 }  // namespace pmc

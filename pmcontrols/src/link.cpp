@@ -469,12 +469,6 @@ struct LinkWindow {
     }
 };
 
-POINT PointOf(LPARAM lp)
-{
-    POINT p = {static_cast<short>(LOWORD(lp)), static_cast<short>(HIWORD(lp))};
-    return p;
-}
-
 }  // namespace
 
 bool IsLinkAddressAllowed(const char* address)
