@@ -2,6 +2,7 @@
 #include "SkinNode.h"
 #include "SkinTables.h"
 #include <pmutils/Paths.h>
+#include <pmutils/Texts.h>
 #include <shlwapi.h>
 #include <algorithm>
 #include <cmath>
@@ -18,24 +19,6 @@ std::string g_installFolder;
 std::string WithBackslash(std::string s)
 {
     if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
-    return s;
-}
-
-std::wstring Widen(const std::string& s)
-{
-    if (s.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0);
-    std::wstring w(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), &w[0], n);
-    return w;
-}
-
-std::string Narrow(const wchar_t* w)
-{
-    if (!w || !*w) return std::string();
-    int n = WideCharToMultiByte(CP_ACP, 0, w, -1, nullptr, 0, nullptr, nullptr);
-    std::string s(size_t(n > 0 ? n - 1 : 0), '\0');
-    if (n > 1) WideCharToMultiByte(CP_ACP, 0, w, -1, &s[0], n, nullptr, nullptr);
     return s;
 }
 
@@ -236,14 +219,14 @@ HRESULT CBitmapFill::GetImageSize(const std::string& folder, SIZE* size)
 HRESULT CBitmapFill::GetImagePath(const std::string& folder, BSTR* path) const
 {
     if (!path) return E_POINTER;
-    *path = SysAllocString(Widen(ResolveSkinImagePath(m_path, folder)).c_str());
+    *path = SysAllocString(std2w(ResolveSkinImagePath(m_path, folder)).c_str());
     return S_OK;
 }
 
 HRESULT CBitmapFill::SetImagePath(BSTR path)
 {
     FreeImage();
-    m_path = Narrow(path);
+    m_path = w2std(path);
     return S_OK;
 }
 

@@ -1,5 +1,6 @@
 #include "SkinStore.h"
 #include "SkinNode.h"
+#include <pmutils/Texts.h>
 #include <algorithm>
 
 namespace skin {
@@ -82,15 +83,6 @@ bool NameTable::AddIfAbsent(const std::string& name, int id)
 
 namespace {
 
-std::wstring WidenName(const std::string& s)
-{
-    if (s.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0);
-    std::wstring w(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), &w[0], n);
-    return w;
-}
-
 void AddMetrics(Metrics& m, const SkinNode& e)
 {
     for (const auto& a : e.attrs) {
@@ -98,7 +90,7 @@ void AddMetrics(Metrics& m, const SkinNode& e)
         int first = AtoiLike(a.second.c_str());
         size_t comma = a.second.find(',');
         int second = comma == std::string::npos ? 0 : AtoiLike(a.second.c_str() + comma + 1);
-        m[WidenName(a.first)] = {first, second};
+        m[std2w(a.first)] = {first, second};
     }
 }
 

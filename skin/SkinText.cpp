@@ -1,21 +1,13 @@
 #include "SkinNode.h"
 #include "SkinParts.h"
 #include "SkinTables.h"
+#include <pmutils/Texts.h>
 
 using namespace Gdiplus;
 
 namespace skin {
 
 namespace {
-
-std::wstring WidenText(const std::string& s)
-{
-    if (s.empty()) return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0);
-    std::wstring w(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), &w[0], n);
-    return w;
-}
 
 StringAlignment ToAlignment(int v, StringAlignment keep)
 {
@@ -313,7 +305,7 @@ HRESULT CText::DrawMultilineText(Graphics& g, const RECT& rect, const wchar_t* t
 void CText::Read(const CText& base, std::shared_ptr<CText>& record, const SkinNode& e)
 {
     std::wstring family = base.m_family;
-    if (const std::string* v = e.Attr("fontName")) family = WidenText(*v);
+    if (const std::string* v = e.Attr("fontName")) family = std2w(*v);
     int baseSize = int(base.m_size);
     int size = ReadIntAttribute(e, HighDpiScreen() ? "fontSize120dpi" : "fontSize", baseSize);
     int style = base.m_style;

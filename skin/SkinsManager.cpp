@@ -1,6 +1,7 @@
 #include "SkinsManager.h"
 #include "SkinNode.h"
 #include <pmutils/Log.h>
+#include <pmutils/Texts.h>
 #include <shlwapi.h>
 #include <algorithm>
 #include <map>
@@ -45,15 +46,6 @@ std::vector<std::string> SubFolders(const std::string& root)
         if ((fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && n != "." && n != "..") out.push_back(n);
     } while (FindNextFileA(h, &fd));
     FindClose(h);
-    return out;
-}
-
-std::string Narrow(BSTR s)
-{
-    if (!s || !*s) return std::string();
-    int n = WideCharToMultiByte(CP_ACP, 0, s, -1, nullptr, 0, nullptr, nullptr);
-    std::string out(size_t(n > 0 ? n - 1 : 0), '\0');
-    if (n > 1) WideCharToMultiByte(CP_ACP, 0, s, -1, &out[0], n, nullptr, nullptr);
     return out;
 }
 
@@ -303,7 +295,7 @@ STDMETHODIMP CSkinsManagerImpl::Name2Id(BSTR elementName, INT* elementId)
 {
     if (!elementId) return E_POINTER;
     *elementId = kNoItem;
-    std::string name = Narrow(elementName);
+    std::string name = w2std(elementName);
     int id;
     if (m_impl && m_impl->current && m_impl->current->names.Find(name, id)) {
         *elementId = id;

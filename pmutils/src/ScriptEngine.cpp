@@ -3,6 +3,7 @@
 #include <pmutils/ScriptEngine.h>
 #include <pmutils/Log.h>
 #include <pmutils/MessageBox.h>
+#include <pmutils/Texts.h>
 #include <ole2.h>
 #include <oleauto.h>
 #include <algorithm>
@@ -11,40 +12,6 @@
 #include <memory>
 
 namespace {
-
-std::wstring Widen(const std::string& s)
-{
-    if (s.empty())
-        return std::wstring();
-    int n = MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), nullptr, 0);
-    std::wstring w(n, L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s.data(), int(s.size()), &w[0], n);
-    return w;
-}
-
-std::string Narrow(const wchar_t* w, int len = -1)
-{
-    if (!w)
-        return std::string();
-    if (len < 0)
-        len = int(wcslen(w));
-    if (len == 0)
-        return std::string();
-    int n = WideCharToMultiByte(CP_ACP, 0, w, len, nullptr, 0, nullptr, nullptr);
-    std::string s(n, '\0');
-    WideCharToMultiByte(CP_ACP, 0, w, len, &s[0], n, nullptr, nullptr);
-    return s;
-}
-
-std::string Trim(std::string s)
-{
-    const char* ws = " \t\r\n";
-    size_t b = s.find_first_not_of(ws);
-    if (b == std::string::npos)
-        return std::string();
-    size_t e = s.find_last_not_of(ws);
-    return s.substr(b, e - b + 1);
-}
 
 std::string HResultText(HRESULT hr)
 {
@@ -79,8 +46,8 @@ std::string ExcepText(EXCEPINFO& ei, HRESULT fallback)
         ei.pfnDeferredFillIn(&ei);
         ei.pfnDeferredFillIn = nullptr;
     }
-    std::string desc = Trim(Narrow(ei.bstrDescription));
-    std::string source = Trim(Narrow(ei.bstrSource));
+    std::string desc = Trim(w2std(ei.bstrDescription));
+    std::string source = Trim(w2std(ei.bstrSource));
     if (desc.empty()) {
         HRESULT code = ei.scode ? ei.scode : (ei.wCode ? MAKE_HRESULT(1, FACILITY_ITF, ei.wCode) : fallback);
         desc = HResultText(code);
@@ -330,7 +297,7 @@ std::string CScriptEngine::Impl::FormatError(IActiveScriptError* err)
     }
     BSTR src = nullptr;
     if (SUCCEEDED(err->GetSourceLineText(&src)) && src) {
-        std::string s = Trim(Narrow(src));
+        std::string s = Trim(w2std(src));
         if (!s.empty())
             text += "\nSource: " + s;
     }
@@ -342,7 +309,7 @@ HRESULT CScriptEngine::Impl::CreateEngine(const std::string& progId, Engine** ou
 {
     *out = nullptr;
     CLSID clsid;
-    std::wstring wid = Widen(progId);
+    std::wstring wid = std2w(progId);
     HRESULT hr = CLSIDFromProgID(wid.c_str(), &clsid);
     if (FAILED(hr) && !wid.empty() && wid[0] == L'{')
         hr = CLSIDFromString(const_cast<wchar_t*>(wid.c_str()), &clsid);
@@ -397,8 +364,8 @@ HRESULT CScriptEngine::Impl::EngineFor(const std::string& language, Engine** out
 HRESULT CScriptEngine::Impl::Parse(Engine& e, const std::string& item, const std::string& text,
                                    const std::string& name, DWORD flags, VARIANT* result)
 {
-    std::wstring code = Widen(text);
-    std::wstring witem = Widen(item);
+    std::wstring code = std2w(text);
+    std::wstring witem = std2w(item);
     EXCEPINFO ei = {};
     size_t before = errors.size();
     DWORD cookie = AddScriptName(name);
@@ -492,7 +459,7 @@ HRESULT CScriptEngine::RegisterObject(const std::wstring& name, IUnknown* obj, D
     for (size_t i = 0; i < m_impl->engines.size(); ++i) {
         HRESULT hr = m_impl->engines[i].script->AddNamedItem(name.c_str(), flags);
         if (FAILED(hr)) {
-            m_impl->ReportError("Cannot add the script item " + Narrow(name.c_str()) + ": " + HResultText(hr));
+            m_impl->ReportError("Cannot add the script item " + w2std(name.c_str()) + ": " + HResultText(hr));
             if (i == 0) {  // no engine took it: forget it
                 m_impl->items.pop_back();
                 obj->Release();
@@ -507,7 +474,7 @@ HRESULT CScriptEngine::RegisterObject(const std::wstring& name, IUnknown* obj, D
 
 HRESULT CScriptEngine::RegisterObject(const std::string& name, IUnknown* obj, DWORD flags, ITypeInfo* typeInfo)
 {
-    return RegisterObject(Widen(name), obj, flags, typeInfo);
+    return RegisterObject(std2w(name), obj, flags, typeInfo);
 }
 
 HRESULT CScriptEngine::AddScript(const std::string& item, const std::string& language, const std::string& text,
@@ -569,7 +536,7 @@ HRESULT CScriptEngine::GetScript(const std::string& item, IDispatch** script)
     auto lang = m_impl->itemLanguage.find(item);
     if (lang != m_impl->itemLanguage.end() && m_impl->FindEngine(lang->second))
         e = m_impl->FindEngine(lang->second);
-    std::wstring witem = Widen(item);
+    std::wstring witem = std2w(item);
     HRESULT hr = e->script->GetScriptDispatch(item.empty() ? nullptr : witem.c_str(), script);
     if (FAILED(hr))
         *script = nullptr;
@@ -590,7 +557,7 @@ HRESULT CScriptEngine::CallFunction(const std::string& item, const std::string& 
             m_impl->ReportError("Cannot call " + function + ": the script is not available (" + HResultText(hr) + ")");
         return FAILED(hr) ? hr : E_FAIL;
     }
-    std::wstring wname = Widen(function);
+    std::wstring wname = std2w(function);
     LPOLESTR names[1] = {const_cast<LPOLESTR>(wname.c_str())};
     DISPID id = DISPID_UNKNOWN;
     hr = disp->GetIDsOfNames(IID_NULL, names, 1, LOCALE_USER_DEFAULT, &id);
