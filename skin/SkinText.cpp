@@ -19,6 +19,22 @@ StringAlignment ToAlignment(int v, StringAlignment keep)
     }
 }
 
+// Undocked text is drawn without smoothing and in the colour the settings
+// give undocked text, when they give one.
+DWORD PrepareTextColor(Graphics& g, DWORD color, bool undocked, IGlobalSettings* settings)
+{
+    if (!undocked) return color;
+    g.SetTextRenderingHint(TextRenderingHintSingleBitPerPixelGridFit);
+    bool set = false;
+    DWORD c = UndockedTextColor(settings, set);
+    return set ? c : color;
+}
+
+RectF LayoutOf(const RECT& rect)
+{
+    return RectF(REAL(rect.left), REAL(rect.top), REAL(rect.right - rect.left), REAL(rect.bottom - rect.top));
+}
+
 int FromAlignment(StringAlignment a)
 {
     switch (a) {
@@ -251,13 +267,7 @@ HRESULT CText::DrawText(Graphics& g, const RECT& rect, const wchar_t* text, cons
                         bool rightToLeft, bool undocked, IGlobalSettings* settings) const
 {
     if (!text || !FontOrNull()) return S_OK;
-    DWORD color = m_color;
-    if (undocked) {
-        g.SetTextRenderingHint(TextRenderingHintSingleBitPerPixelGridFit);
-        bool set = false;
-        DWORD c = UndockedTextColor(settings, set);
-        if (set) color = c;
-    }
+    const DWORD color = PrepareTextColor(g, m_color, undocked, settings);
     std::unique_ptr<StringFormat> format(m_format->Clone());
     format->SetFormatFlags(StringFormatFlagsNoWrap | (rightToLeft ? StringFormatFlagsDirectionRightToLeft : 0));
     format->SetTrimming(StringTrimmingNone);
@@ -265,7 +275,7 @@ HRESULT CText::DrawText(Graphics& g, const RECT& rect, const wchar_t* text, cons
         std::vector<REAL> stops(tabs, tabs + tabCount);
         format->SetTabStops(0, tabCount, stops.data());
     }
-    RectF layout(REAL(rect.left), REAL(rect.top), REAL(rect.right - rect.left), REAL(rect.bottom - rect.top));
+    const RectF layout = LayoutOf(rect);
     if (m_shadowOffset != 0 && m_shadowColor != m_color) {
         SolidBrush shadow{Gdiplus::Color(m_shadowColor)};
         RectF moved = layout;
@@ -281,16 +291,10 @@ HRESULT CText::DrawMultilineText(Graphics& g, const RECT& rect, const wchar_t* t
                                  IGlobalSettings* settings) const
 {
     if (!text || !FontOrNull()) return S_OK;
-    DWORD color = m_color;
-    if (undocked) {
-        g.SetTextRenderingHint(TextRenderingHintSingleBitPerPixelGridFit);
-        bool set = false;
-        DWORD c = UndockedTextColor(settings, set);
-        if (set) color = c;
-    }
+    const DWORD color = PrepareTextColor(g, m_color, undocked, settings);
     std::unique_ptr<StringFormat> format(m_format->Clone());
     if (rightToLeft) format->SetFormatFlags(StringFormatFlagsDirectionRightToLeft);
-    RectF layout(REAL(rect.left), REAL(rect.top), REAL(rect.right - rect.left), REAL(rect.bottom - rect.top));
+    const RectF layout = LayoutOf(rect);
     if (m_multiShadowOffset != 0) {
         SolidBrush shadow{Gdiplus::Color(m_multiShadowColor)};
         RectF moved = layout;
