@@ -1,4 +1,5 @@
 #include "CommandBitmap.h"
+#include <pmutils/Texts.h>
 #include <regex>
 #include <shlwapi.h>
 #include <stdlib.h>
@@ -18,15 +19,7 @@ bool SplitImageReference(const std::string& reference, std::string& module, int&
 
 COLORREF ParseColor(const std::string& text)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos)
-            break;
-        start = comma + 1;
-    }
+    const std::vector<std::string> parts = split(text, ',');
     if (parts.size() != 3)
         return RGB(0, 0, 0);
     return RGB(atoi(parts[0].c_str()) & 0xFF, atoi(parts[1].c_str()) & 0xFF, atoi(parts[2].c_str()) & 0xFF);

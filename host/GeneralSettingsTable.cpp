@@ -1,4 +1,5 @@
 #include "GeneralSettingsTable.h"
+#include <pmutils/Texts.h>
 #include <cerrno>
 #include <cstdlib>
 #include <sstream>
@@ -126,14 +127,7 @@ const GlobalParamInfo* FindGlobalParam(int number)
 
 RECT ParseWindowPos(const std::string& text)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
+    const std::vector<std::string> parts = split(text, ',');
     if (parts.size() < 4) return kFallbackWindowPos;
     long v[4];
     for (int i = 0; i < 4; ++i)

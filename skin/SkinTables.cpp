@@ -1,4 +1,5 @@
 #include "SkinTables.h"
+#include <pmutils/Texts.h>
 #include <shlwapi.h>
 #include <cstring>
 #include <vector>
@@ -282,14 +283,7 @@ int AtoiLike(const char* s)
 
 bool ReadColorValue(const std::string& text, DWORD& argb)
 {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    for (;;) {
-        size_t comma = text.find(',', start);
-        parts.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
+    const std::vector<std::string> parts = split(text, ',');
     DWORD c[4];
     if (parts.size() == 4) {
         for (int i = 0; i < 4; ++i) c[i] = DWORD(AtoiLike(parts[i].c_str())) & 0xFF;
