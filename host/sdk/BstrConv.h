@@ -1,5 +1,5 @@
 #pragma once
-// Text conversions at the COM edge: BSTR <-> ANSI / wide text.
+// Conversions at the COM edge: BSTR <-> ANSI / wide text, truth values and handles.
 #include <windows.h>
 #include <oleauto.h>
 #include <string>
@@ -15,6 +15,12 @@ std::wstring BstrToWString(BSTR s);
 // ANSI text to wide text and back (the ANSI code page).
 std::wstring AnsiToWide(const std::string& s);
 std::string WideToAnsi(const std::wstring& s);
+
+// A BOOL argument of the interfaces: true is all bits set.
+inline BOOL ToBOOL(bool b) { return b ? BOOL(-1) : BOOL(0); }
+// Window, DC and image-list handles travel through the interfaces as INT.
+inline INT HandleToInt(const void* h) { return INT(ULONG_PTR(h)); }
+inline HWND IntToHwnd(INT value) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(value)); }
 
 // A temporary BSTR for one interface call: made from ANSI or wide text, freed
 // when the object dies.

@@ -3,13 +3,9 @@
 
 namespace pm {
 
-namespace {
-INT Handle(const void* h) { return INT(ULONG_PTR(h)); }
-}  // namespace
-
 void CControlPtr::Init(const std::string& controlId) const { m_p->Init(CTempBstr(controlId)); }
 
-void CControlPtr::Create(HWND parent, bool visible) const { m_p->Create(Handle(parent), ToVariantBool(visible)); }
+void CControlPtr::Create(HWND parent, bool visible) const { m_p->Create(HandleToInt(parent), ToVariantBool(visible)); }
 
 std::string CControlPtr::GetClass() const
 {
@@ -46,7 +42,7 @@ void CLayoutPtr::AddControl(IControl* control) const { m_p->AddControl(control);
 
 void CLayoutPtr::SetEventHandlers(IEventHandlersManager* manager) const { m_p->SetEventHandlers(manager); }
 
-void CCanvasPtr::Init(IUnknown* host, HWND parent) const { m_p->Init(host, Handle(parent)); }
+void CCanvasPtr::Init(IUnknown* host, HWND parent) const { m_p->Init(host, HandleToInt(parent)); }
 
 std::string CCanvasPtr::GetEventAction(const std::string& controlId, const std::string& eventName) const
 {
@@ -139,7 +135,7 @@ PM_HOST_SERVICE(GetControlFactory, CControlFactoryPtr, IControlFactory)
 CGraphicsPtr CPelmoraPtr::CreateGraphics(HDC dc) const
 {
     CGraphicsPtr r;
-    if (FAILED(m_p->CreateGraphics(Handle(dc), r.Out()))) r.reset();
+    if (FAILED(m_p->CreateGraphics(HandleToInt(dc), r.Out()))) r.reset();
     return r;
 }
 
@@ -149,7 +145,7 @@ bool CPelmoraPtr::RegisterPanel(const std::string& panelClass, const std::string
                                 const std::string& files, const std::string& canvas, int pluginCookie) const
 {
     HRESULT hr = m_p->RegisterPanel(CTempBstr(panelClass), CTempBstr(caption), CTempBstr(description),
-                                    Handle(imageList), CTempBstr(icon), CTempBstr(category),
+                                    HandleToInt(imageList), CTempBstr(icon), CTempBstr(category),
                                     CTempBstr(categoryIcon), CTempBstr(files), CTempBstr(canvas), pluginCookie);
     return hr >= 0;
 }

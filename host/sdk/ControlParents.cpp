@@ -1,13 +1,7 @@
 #include "ControlParents.h"
+#include "BstrConv.h"
 
 namespace pm {
-
-namespace {
-
-HWND ToHwnd(INT value) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(value)); }
-INT FromHwnd(HWND window) { return static_cast<INT>(reinterpret_cast<INT_PTR>(window)); }
-
-}  // namespace
 
 // ---------------------------------------------------------------- list parent
 
@@ -57,7 +51,7 @@ bool CTextOutput::Init2(IGlobalSettings* settings, ISkinManager* skins, IUnknown
 
 bool CTextOutput::Create(HWND parent, bool visible)
 {
-    return SUCCEEDED(m_control->Create(FromHwnd(parent), ToVariantBool(visible)));
+    return SUCCEEDED(m_control->Create(HandleToInt(parent), ToVariantBool(visible)));
 }
 
 void CTextOutput::MoveWindow(int x, int y, int width, int height) { m_control->MoveWindow(x, y, width, height); }
@@ -66,7 +60,7 @@ HWND CTextOutput::GetHwnd() const
 {
     INT window = 0;
     m_control->GetHwnd(&window);
-    return ToHwnd(window);
+    return IntToHwnd(window);
 }
 
 void CTextOutput::SetText(const std::string& text) { m_control->SetText(comkit::Bstr(text)); }
@@ -99,7 +93,7 @@ bool CListOutput::Init2(IGlobalSettings* settings, ISkinManager* skins, IUnknown
 
 bool CListOutput::Create(HWND parent, bool visible)
 {
-    return SUCCEEDED(m_control->Create(FromHwnd(parent), ToVariantBool(visible)));
+    return SUCCEEDED(m_control->Create(HandleToInt(parent), ToVariantBool(visible)));
 }
 
 void CListOutput::ShowWindow(bool show) { m_control->ShowWindow(ToVariantBool(show)); }
@@ -126,7 +120,7 @@ bool CMarqueeOutput::Init2(IGlobalSettings* settings, ISkinManager* skins, IUnkn
 
 bool CMarqueeOutput::Create(HWND parent, bool visible)
 {
-    return SUCCEEDED(m_control->Create(FromHwnd(parent), ToVariantBool(visible)));
+    return SUCCEEDED(m_control->Create(HandleToInt(parent), ToVariantBool(visible)));
 }
 
 void CMarqueeOutput::SetText(const std::string& text) { m_control->SetText(comkit::Bstr(text)); }
@@ -144,7 +138,7 @@ bool CSkinButton::Init(ISkinManager* skins, IUnknown* parent, int normalSkin, in
 
 bool CSkinButton::Create(HWND parent, bool visible)
 {
-    return SUCCEEDED(m_control->Create(FromHwnd(parent), ToVariantBool(visible)));
+    return SUCCEEDED(m_control->Create(HandleToInt(parent), ToVariantBool(visible)));
 }
 
 SIZE CSkinButton::GetSize() const
@@ -167,7 +161,7 @@ bool CSkinProgressBar::Init2(ISkinManager* skins, int skinItem, int identifier)
 
 bool CSkinProgressBar::Create(HWND parent, bool visible)
 {
-    return SUCCEEDED(m_control->Create(FromHwnd(parent), ToVariantBool(visible)));
+    return SUCCEEDED(m_control->Create(HandleToInt(parent), ToVariantBool(visible)));
 }
 
 void CSkinProgressBar::SetValue(int value) { m_control->SetValue(value); }
@@ -183,7 +177,7 @@ bool CSkinSlider::Init2(ISkinManager* skins, IUnknown* parent, int identifier)
 
 bool CSkinSlider::Create(HWND parent, bool visible)
 {
-    return SUCCEEDED(m_control->Create(FromHwnd(parent), ToVariantBool(visible)));
+    return SUCCEEDED(m_control->Create(HandleToInt(parent), ToVariantBool(visible)));
 }
 
 void CSkinSlider::SetValue(int value) { m_control->SetValue(value); }
@@ -210,7 +204,7 @@ bool CDetailsWnd::ShowAt(HWND parent, const RECT& area, const SIZE& size)
     POINT origin = {0, 0};
     m_details->AreaToOrigin(&a, &origin);
     SIZE s = size;
-    return SUCCEEDED(m_details->Create(FromHwnd(parent), 0, &origin, &s));
+    return SUCCEEDED(m_details->Create(HandleToInt(parent), 0, &origin, &s));
 }
 
 CLinkDetailsWnd::CLinkDetailsWnd(ILinkDetailsWnd* details)

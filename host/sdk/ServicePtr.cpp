@@ -5,7 +5,6 @@
 namespace pm {
 
 namespace {
-BOOL B(bool b) { return b ? BOOL(-1) : BOOL(0); }
 bool BoolResult(HRESULT hr, BOOL v) { return SUCCEEDED(hr) && IsTrue(v); }
 }  // namespace
 
@@ -20,7 +19,7 @@ void CTranslatorPtr::TranslateMenu(HMENU menu) const { m_p->TranslateMenu(Wire<w
 
 void CTranslatorPtr::TranslateDialog(HWND dialog, const std::string& dialogName) const
 {
-    m_p->TranslateDialog(INT(ULONG_PTR(dialog)), CTempBstr(dialogName));
+    m_p->TranslateDialog(HandleToInt(dialog), CTempBstr(dialogName));
 }
 
 std::string CTranslatorPtr::GetDialogCaption(const std::string& dialogName) const
@@ -121,7 +120,7 @@ void CPanelParentPtr::DrawBackground(IGraphics* graphics, int cookie, const RECT
 
 void CPanelParentPtr::InvalidatePanel(HWND window, const RECT* rect, bool erase) const
 {
-    m_p->InvalidatePanel(INT(ULONG_PTR(window)), const_cast<RECT*>(rect), B(erase));
+    m_p->InvalidatePanel(HandleToInt(window), const_cast<RECT*>(rect), ToBOOL(erase));
 }
 
 bool CPanelConfigPtr::AutoFit() const
@@ -152,11 +151,11 @@ bool CPanelConfigPtr::NeedUpdate() const
     return BoolResult(hr, v);
 }
 
-void CPanelConfigPtr::SetAutoFit(bool value) const { m_p->SetAutoFit(B(value)); }
+void CPanelConfigPtr::SetAutoFit(bool value) const { m_p->SetAutoFit(ToBOOL(value)); }
 
-void CPanelConfigPtr::SetAutoStretch(bool value) const { m_p->SetAutoStretch(B(value)); }
+void CPanelConfigPtr::SetAutoStretch(bool value) const { m_p->SetAutoStretch(ToBOOL(value)); }
 
-void CPanelConfigPtr::ShowCaption(bool value) const { m_p->ShowCaption(B(value)); }
+void CPanelConfigPtr::ShowCaption(bool value) const { m_p->ShowCaption(ToBOOL(value)); }
 
 SIZE CPanelConfigPtr::GetDetailsSize() const
 {

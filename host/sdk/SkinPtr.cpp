@@ -6,31 +6,30 @@ namespace pm {
 
 namespace {
 RECT* R(const RECT& r) { return const_cast<RECT*>(&r); }
-BOOL B(bool b) { return b ? BOOL(-1) : BOOL(0); }
 }  // namespace
 
 void CSkinElementPtr::DrawText(IGraphics* g, const RECT& rect, const std::string& text, int* tabs, int tabCount,
                                bool rightToLeft) const
 {
-    m_p->DrawText(g, R(rect), CTempBstr(text), tabs, tabCount, B(rightToLeft));
+    m_p->DrawText(g, R(rect), CTempBstr(text), tabs, tabCount, ToBOOL(rightToLeft));
 }
 
 void CSkinElementPtr::DrawTextW(IGraphics* g, const RECT& rect, const std::wstring& text, int* tabs, int tabCount,
                                 bool rightToLeft) const
 {
-    m_p->DrawText(g, R(rect), CTempBstr(text), tabs, tabCount, B(rightToLeft));
+    m_p->DrawText(g, R(rect), CTempBstr(text), tabs, tabCount, ToBOOL(rightToLeft));
 }
 
 void CSkinElementPtr::DrawMultilineText(IGraphics* g, const RECT& rect, const std::string& text,
                                         bool rightToLeft) const
 {
-    m_p->DrawMultilineText(g, R(rect), CTempBstr(text), B(rightToLeft));
+    m_p->DrawMultilineText(g, R(rect), CTempBstr(text), ToBOOL(rightToLeft));
 }
 
 void CSkinElementPtr::DrawMultilineTextW(IGraphics* g, const RECT& rect, const std::wstring& text,
                                          bool rightToLeft) const
 {
-    m_p->DrawMultilineText(g, R(rect), CTempBstr(text), B(rightToLeft));
+    m_p->DrawMultilineText(g, R(rect), CTempBstr(text), ToBOOL(rightToLeft));
 }
 
 void CSkinElementPtr::DrawRect(IGraphics* g, const RECT& rect, IUnknown* panelParent, int cookie) const
