@@ -1,4 +1,5 @@
 #include "skin_support.h"
+#include "pmfakecom.h"
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -23,54 +24,9 @@ private:
 };
 testing::Environment* const g_env = testing::AddGlobalTestEnvironment(new GdiplusEnvironment);
 
-template <class I>
-class Unknown : public I {
+class FakeGraphics : public pmtest::FakeDispatch<IGraphics> {
 public:
-    explicit Unknown(const IID& iid) : m_iid(iid) {}
-    virtual ~Unknown() = default;
-    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
-    {
-        *ppv = nullptr;
-        if (riid == IID_IUnknown || riid == m_iid || (riid == IID_IDispatch && m_iid != IID_IUnknown)) {
-            *ppv = static_cast<I*>(this);
-            AddRef();
-            return S_OK;
-        }
-        return E_NOINTERFACE;
-    }
-    STDMETHODIMP_(ULONG) AddRef() override { return ++m_refs; }
-    STDMETHODIMP_(ULONG) Release() override
-    {
-        ULONG r = --m_refs;
-        if (!r) delete this;
-        return r;
-    }
-
-private:
-    IID m_iid;
-    ULONG m_refs = 1;
-};
-
-template <class I>
-class Dispatch : public Unknown<I> {
-public:
-    using Unknown<I>::Unknown;
-    STDMETHODIMP GetTypeInfoCount(UINT* n) override
-    {
-        *n = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override
-    {
-        return E_NOTIMPL;
-    }
-};
-
-class FakeGraphics : public Dispatch<IGraphics> {
-public:
-    explicit FakeGraphics(Graphics* g) : Dispatch(IID_IGraphics), m_g(g) {}
+    explicit FakeGraphics(Graphics* g) : m_g(g) {}
     STDMETHODIMP TakeoverHDC(INT) override { return E_NOTIMPL; }
     STDMETHODIMP ReleaseHDC() override { return S_OK; }
     STDMETHODIMP Get(INT* g) override
@@ -83,9 +39,9 @@ private:
     Graphics* m_g;
 };
 
-class FakeSettings : public Dispatch<IGlobalSettings> {
+class FakeSettings : public pmtest::FakeDispatch<IGlobalSettings> {
 public:
-    explicit FakeSettings(int undocked) : Dispatch(IID_IGlobalSettings), m_undocked(undocked) {}
+    explicit FakeSettings(int undocked) : m_undocked(undocked) {}
     STDMETHODIMP GetInt(EGlobalParam p, INT* v) override
     {
         *v = p == UNDOCKED_TEXT_COLOR ? m_undocked : 0;
@@ -109,9 +65,9 @@ private:
     int m_undocked;
 };
 
-class FakeParent : public Dispatch<IPanelParent> {
+class FakeParent : public pmtest::FakeDispatch<IPanelParent> {
 public:
-    explicit FakeParent(int* calls) : Dispatch(IID_IPanelParent), m_calls(calls) {}
+    explicit FakeParent(int* calls) : m_calls(calls) {}
     STDMETHODIMP ActivatePanel(INT) override { return S_OK; }
     STDMETHODIMP SetCaption(INT, BSTR) override { return S_OK; }
     STDMETHODIMP DrawBackground(IGraphics* graphics, INT, RECT* rc) override
@@ -159,7 +115,7 @@ DWORD Canvas::Pixel(int x, int y)
 IGraphics* MakeGraphics(Graphics* g) { return new FakeGraphics(g); }
 IGlobalSettings* MakeSettings(int undocked) { return new FakeSettings(undocked); }
 IUnknown* MakePanelParent(int* calls) { return static_cast<IPanelParent*>(new FakeParent(calls)); }
-IUnknown* MakePlainObject() { return new Unknown<IUnknown>(IID_IUnknown); }
+IUnknown* MakePlainObject() { return new pmtest::FakeUnknown<IUnknown>; }
 
 bool SavePng(Bitmap& bitmap, const std::string& path)
 {
