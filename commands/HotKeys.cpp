@@ -6,16 +6,6 @@
 
 namespace {
 
-std::string TrimBlanks(const std::string& s)
-{
-    const char* blanks = " \t\r\n";
-    size_t b = s.find_first_not_of(blanks);
-    if (b == std::string::npos)
-        return std::string();
-    size_t e = s.find_last_not_of(blanks);
-    return s.substr(b, e - b + 1);
-}
-
 struct FixedKey {
     const char* name;
     UINT code;
@@ -89,7 +79,7 @@ bool ParseHotKey(const CKeyNames& names, const std::string& text, UINT& code, UI
         // The whole rest is the key name when the next token is no modifier, so
         // that names holding a "+" ("Num +") survive the split.
         const std::string kept = rest;
-        std::string trimmed = TrimBlanks(rest);
+        std::string trimmed = Trim(rest);
         size_t plus = trimmed.find('+');
         std::string token;
         if (plus == std::string::npos) {
@@ -99,7 +89,7 @@ bool ParseHotKey(const CKeyNames& names, const std::string& text, UINT& code, UI
             token = trimmed.substr(0, plus);
             rest = trimmed.substr(plus + 1);
         }
-        token = TrimBlanks(token);
+        token = Trim(token);
         if (UINT flag = ModifierFlag(token)) {
             flags |= flag;
             continue;

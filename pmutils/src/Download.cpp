@@ -3,6 +3,7 @@
 // once when the caller stops the download (the worker then finds its handles
 // closed and ends by itself).
 #include <pmutils/Download.h>
+#include <pmutils/Texts.h>
 #include <wininet.h>
 #include <algorithm>
 #include <cstdio>
@@ -24,15 +25,6 @@ namespace {
 const DWORD kPollMs = 50;
 const DWORD kConnectTimeoutMs = 30000;
 const DWORD kReceiveTimeoutMs = 60000;
-
-std::string Trim(std::string s)
-{
-    const char* ws = " \t\r\n";
-    size_t b = s.find_first_not_of(ws);
-    if (b == std::string::npos)
-        return std::string();
-    return s.substr(b, s.find_last_not_of(ws) - b + 1);
-}
 
 std::string ErrorText(DWORD code)
 {

@@ -2,6 +2,7 @@
 // dialog that the program's sources hand to the translator by a literal.
 #include <gtest/gtest.h>
 #include "pmtest.h"
+#include <pmutils/Texts.h>
 
 #include "LanguageXml.h"
 #include "TranslationTools.h"
@@ -74,13 +75,6 @@ std::vector<std::string> Arguments(const std::string& text, size_t open)
         args.back() += c;
     }
     return {};
-}
-
-std::string Trim(const std::string& s)
-{
-    const size_t b = s.find_first_not_of(" \t\r\n");
-    const size_t e = s.find_last_not_of(" \t\r\n");
-    return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
 }
 
 // The first string literal of an argument (an "L" prefix allowed).
