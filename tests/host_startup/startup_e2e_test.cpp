@@ -23,15 +23,6 @@ bool KeyExists(HKEY root, const std::string& key)
     return true;
 }
 
-// Runs the bar with the arguments until it ends by itself, or closes its window.
-DWORD RunToEnd(Child& child)
-{
-    DWORD code = 999;
-    for (int i = 0; i < 300 && !child.Wait(100, &code); ++i)
-        if (HWND bar = FindWindowA("PelmoraWndv10", nullptr)) PostMessageA(bar, WM_CLOSE, 0, 0);
-    return code;
-}
-
 }  // namespace
 
 TEST(StartupEndToEnd, MissingOrBrokenConfigurationShowsOneErrorAndExitsWithZero)

@@ -72,6 +72,14 @@ bool StartPelmora(Child& child, const std::string& folder, const std::string& ar
     return true;
 }
 
+DWORD RunToEnd(Child& child)
+{
+    DWORD code = 999;
+    for (int i = 0; i < 300 && !child.Wait(100, &code); ++i)
+        if (HWND bar = FindWindowA("PelmoraWndv10", nullptr)) PostMessageA(bar, WM_CLOSE, 0, 0);
+    return code;
+}
+
 std::vector<std::string> LogLinesOf(DWORD pid)
 {
     char tag[32];

@@ -23,6 +23,9 @@ struct Child {
 };
 // Starts <folder>\pelmora.exe with the arguments (its current folder: folder).
 bool StartPelmora(Child& child, const std::string& folder, const std::string& arguments);
+// Lets the started program run until it ends by itself, closing its bar when one
+// shows (30 s at most); its exit code, 999 when it did not end.
+DWORD RunToEnd(Child& child);
 
 // The lines that process pid wrote into the program's log.
 std::vector<std::string> LogLinesOf(DWORD pid);

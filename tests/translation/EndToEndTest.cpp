@@ -10,16 +10,6 @@ using namespace pmtest;
 
 namespace {
 
-// Runs the program until it ends by itself, closing its bar when one shows.
-DWORD RunToEnd(Child& child)
-{
-    DWORD code = 999;
-    for (int i = 0; i < 300 && !child.Wait(100, &code); ++i)
-        if (HWND bar = FindWindowA("PelmoraWndv10", nullptr))
-            PostMessageA(bar, WM_CLOSE, 0, 0);
-    return code;
-}
-
 // The probe's report of a message box, line ends as plain line feeds.
 std::string BoxText(const ProcessResult& r)
 {
