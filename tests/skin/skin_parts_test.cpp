@@ -3,6 +3,7 @@
 #include "SkinParts.h"
 #include "pmtest.h"
 #include "skin_support.h"
+#include <pmutils/Texts.h>
 
 using namespace skin;
 using namespace skintest;
@@ -187,7 +188,7 @@ TEST_F(SkinImageFill, NinePartIntoANarrowRectangleStartsTheRightColumnAtTheLeftM
 {
     // Geometry through a recording graphics: draw into a wide canvas with a
     // destination narrower than L + R and look where the right column lands.
-    Gdiplus::Image* img = Gdiplus::Image::FromFile(W(dir + "\\frame.png").c_str());
+    Gdiplus::Image* img = Gdiplus::Image::FromFile(std2w(dir + "\\frame.png").c_str());
     ASSERT_NE(nullptr, img);
     Canvas c(80, 40, 0xFF000000);
     DrawNinePart(*c.g, *img, nullptr, 10, 10, 10, 10, 30, 30, RECT{20, 0, 35, 30});
@@ -217,7 +218,7 @@ TEST_F(SkinImageFill, MissingImageFallsBackToTheIconsFolderThenDrawsNothing)
     EXPECT_EQ(0xFF000000u, c.Pixel(0, 0));
     BSTR p = nullptr;
     none.GetImagePath(dir, &p);
-    EXPECT_EQ(W(install + "\\skins/icons/nowhere.png"), std::wstring(p));
+    EXPECT_EQ(std2w(install + "\\skins/icons/nowhere.png"), std::wstring(p));
     SysFreeString(p);
     SetInstallFolder(pmtest::InstallDir());
 }

@@ -1,5 +1,6 @@
 #include "skin_support.h"
 #include "pmfakecom.h"
+#include <pmutils/Texts.h>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -126,7 +127,7 @@ bool SavePng(Bitmap& bitmap, const std::string& path)
     GetImageEncoders(n, size, codecs);
     for (UINT i = 0; i < n; ++i)
         if (wcscmp(codecs[i].MimeType, L"image/png") == 0)
-            return bitmap.Save(W(path).c_str(), &codecs[i].Clsid, nullptr) == Ok;
+            return bitmap.Save(std2w(path).c_str(), &codecs[i].Clsid, nullptr) == Ok;
     return false;
 }
 
@@ -138,15 +139,6 @@ bool WriteSolidPng(const std::string& path, int w, int h, DWORD argb)
         g.Clear(Color(argb));
     }
     return SavePng(b, path);
-}
-
-std::wstring W(const std::string& s)
-{
-    int n = MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, nullptr, 0);
-    std::wstring w(size_t(n), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, s.c_str(), -1, &w[0], n);
-    w.resize(size_t(n > 0 ? n - 1 : 0));
-    return w;
 }
 
 }  // namespace skintest

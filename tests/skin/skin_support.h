@@ -35,6 +35,4 @@ bool SavePng(Gdiplus::Bitmap& bitmap, const std::string& path);
 // A solid image of w x h in one colour, saved as PNG.
 bool WriteSolidPng(const std::string& path, int w, int h, DWORD argb);
 
-std::wstring W(const std::string& s);
-
 }  // namespace skintest
