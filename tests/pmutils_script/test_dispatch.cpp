@@ -1,5 +1,6 @@
 #include "test_dispatch.h"
 #include <oleauto.h>
+#include <pmutils/Texts.h>
 
 STDMETHODIMP TestHost::QueryInterface(REFIID riid, void** ppv)
 {
@@ -68,10 +69,7 @@ STDMETHODIMP TestHost::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* p
         VARIANT t;
         if (FAILED(arg(0, VT_BSTR, &t)))
             return DISP_E_TYPEMISMATCH;
-        int n = WideCharToMultiByte(CP_ACP, 0, t.bstrVal, -1, nullptr, 0, nullptr, nullptr);
-        std::string s(n > 0 ? n - 1 : 0, '\0');
-        if (n > 1)
-            WideCharToMultiByte(CP_ACP, 0, t.bstrVal, -1, &s[0], n, nullptr, nullptr);
+        const std::string s = w2std(t.bstrVal);
         VariantClear(&t);
         log.push_back(s);
         if (result)
