@@ -16,12 +16,6 @@ namespace {
 
 std::string g_installFolder;
 
-std::string WithBackslash(std::string s)
-{
-    if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
-    return s;
-}
-
 bool IsAbsolutePath(const std::string& p)
 {
     if (p.size() >= 2 && p[1] == ':') return true;
@@ -32,7 +26,7 @@ std::string AbsoluteAgainst(const std::string& folder, const std::string& path)
 {
     if (IsAbsolutePath(path)) return path;
     char out[MAX_PATH * 2] = {};
-    std::string joined = WithBackslash(folder) + path;
+    std::string joined = pathAddBackslash(folder) + path;
     for (char& c : joined)
         if (c == '/') c = '\\';
     if (PathCanonicalizeA(out, joined.c_str())) return out;
@@ -47,11 +41,11 @@ void MagentaKey(ImageAttributes& attr)
 
 }  // namespace
 
-void SetInstallFolder(const std::string& folder) { g_installFolder = WithBackslash(folder); }
+void SetInstallFolder(const std::string& folder) { g_installFolder = pathAddBackslash(folder); }
 
 std::string InstallFolder()
 {
-    if (g_installFolder.empty()) g_installFolder = WithBackslash(getInstallDir());
+    if (g_installFolder.empty()) g_installFolder = pathAddBackslash(getInstallDir());
     return g_installFolder;
 }
 
@@ -331,7 +325,7 @@ void CBitmapFill::Read(const CBitmapFill& base, FillPtr& record, const SkinNode&
     if (style == base.m_style && path == base.m_path && mirror == (base.m_mirror != 0) &&
         std::equal(sm, sm + 4, base.m_margins))
         return;
-    if (!imageFolder.empty() && !path.empty() && !IsAbsolutePath(path)) path = WithBackslash(imageFolder) + path;
+    if (!imageFolder.empty() && !path.empty() && !IsAbsolutePath(path)) path = pathAddBackslash(imageFolder) + path;
     record = std::make_shared<CBitmapFill>(style, path, mirror, m.left, m.top, m.right, m.bottom);
 }
 

@@ -1,6 +1,7 @@
 #include "SkinsManager.h"
 #include "SkinNode.h"
 #include <pmutils/Log.h>
+#include <pmutils/Paths.h>
 #include <pmutils/Texts.h>
 #include <shlwapi.h>
 #include <algorithm>
@@ -9,18 +10,6 @@
 using namespace skin;
 
 namespace {
-
-std::string WithBackslash(std::string s)
-{
-    if (!s.empty() && s.back() != '\\' && s.back() != '/') s += '\\';
-    return s;
-}
-
-bool IsFile(const std::string& path)
-{
-    DWORD a = GetFileAttributesA(path.c_str());
-    return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
-}
 
 std::string BaseName(const std::string& path)
 {
@@ -90,7 +79,7 @@ void CSkinsManagerImpl::Init(IGlobalSettings* settings, const std::string& setti
     auto impl = std::make_unique<Impl>();
     impl->settings = settings;
     if (settings) settings->AddRef();
-    impl->settingsFolder = WithBackslash(settingsFolder);
+    impl->settingsFolder = pathAddBackslash(settingsFolder);
     Gdiplus::Graphics* g = Gdiplus::Graphics::FromHWND(nullptr);
     if (g && g->GetLastStatus() != Gdiplus::Ok) {
         delete g;
@@ -109,10 +98,10 @@ void CSkinsManagerImpl::FreeImpl() { m_impl.reset(); }
 
 std::string CSkinsManagerImpl::ResolveSkinFile(const std::string& name) const
 {
-    if (IsFile(name)) return name;
+    if (fileExists(name)) return name;
     std::string n = BaseName(name);
     std::string user = m_impl->settingsFolder + "skins\\" + n + "\\" + n + ".xml";
-    if (!m_impl->settingsFolder.empty() && IsFile(user)) return user;
+    if (!m_impl->settingsFolder.empty() && fileExists(user)) return user;
     return InstallFolder() + "skins\\" + n + "\\" + n + ".xml";
 }
 
@@ -203,7 +192,7 @@ void CSkinsManagerImpl::RefreshSkinList()
                 takenNames.end())
                 continue;
             std::string file = root + n + "\\" + n + ".xml";
-            if (!IsFile(file)) continue;
+            if (!fileExists(file)) continue;
             taken.push_back(file);
             takenNames.push_back(n);
         }
