@@ -308,6 +308,18 @@ bool AnimationOf(int setting, DWORD& type)
 
 void CMainWnd::Impl::DockAt(int width, bool animate, bool expand)
 {
+    PlaceAtEdge(width, animate, expand, true);
+}
+
+void CMainWnd::Impl::ResizeAutoHidden(int width, bool animate, bool expand)
+{
+    PlaceAtEdge(width, animate, expand, false);
+}
+
+// Moves the docked bar to its edge at the width, sliding or fading as the
+// settings say; reserve also gives the shell the new position to keep free.
+void CMainWnd::Impl::PlaceAtEdge(int width, bool animate, bool expand, bool reserve)
+{
     const int edge = GetDockEdge();
     if (!m_hWnd || !appbar::IsDocked(edge))
         return;
@@ -317,7 +329,7 @@ void CMainWnd::Impl::DockAt(int width, bool animate, bool expand)
     const DWORD time = static_cast<DWORD>(std::max(0, Setting(AUTOHIDE_ANIMATION_SPEED)));
     const int onTop = Setting(ALWAYS_ON_TOP);
     const RECT rect = QueryAppBarPos(edge, width, GetMonitor(), onTop);
-    if (onTop != -1) {
+    if (reserve && onTop != -1) {
         APPBARDATA data = AppBarData(m_hWnd);
         data.uEdge = edge;
         data.rc = rect;
@@ -329,31 +341,6 @@ void CMainWnd::Impl::DockAt(int width, bool animate, bool expand)
     else if (animate)
         AnimateWindowSeam(m_hWnd, time, type | AW_HIDE | (left ? AW_HOR_NEGATIVE : AW_HOR_POSITIVE));
     // The shell reserves the space; the bar is placed by us (not every shell moves it).
-    ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
-    if (animate && expand) {
-        AnimateWindowSeam(m_hWnd, time, type | AW_ACTIVATE | (left ? AW_HOR_POSITIVE : AW_HOR_NEGATIVE));
-        if (type == AW_BLEND)
-            ApplyTransparency();
-    } else if (animate) {
-        ::ShowWindow(m_hWnd, SW_SHOWNA);
-    }
-}
-
-void CMainWnd::Impl::ResizeAutoHidden(int width, bool animate, bool expand)
-{
-    const int edge = GetDockEdge();
-    if (!m_hWnd || !appbar::IsDocked(edge))
-        return;
-    DWORD type = 0;
-    if (!AnimationOf(Setting(AUTOHIDE_ANIMATION), type))
-        animate = false;
-    const DWORD time = static_cast<DWORD>(std::max(0, Setting(AUTOHIDE_ANIMATION_SPEED)));
-    const RECT rect = QueryAppBarPos(edge, width, GetMonitor(), Setting(ALWAYS_ON_TOP));
-    const bool left = edge == appbar::kEdgeLeft;
-    if (animate && expand)
-        ::ShowWindow(m_hWnd, SW_HIDE);
-    else if (animate)
-        AnimateWindowSeam(m_hWnd, time, type | AW_HIDE | (left ? AW_HOR_NEGATIVE : AW_HOR_POSITIVE));
     ::MoveWindow(m_hWnd, rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
     if (animate && expand) {
         AnimateWindowSeam(m_hWnd, time, type | AW_ACTIVATE | (left ? AW_HOR_POSITIVE : AW_HOR_NEGATIVE));

@@ -12,10 +12,6 @@
 
 namespace {
 
-const int kVersionMajor = 1;
-const int kVersionMinor = 4;
-const int kVersionBuild = 75;
-
 template <class T>
 void ClearOut(T** out)
 {
@@ -183,9 +179,9 @@ STDMETHODIMP CMainWnd::OpenXml(BSTR filePath, BSTR* errorMsg, IXmlNode** node)
 STDMETHODIMP CMainWnd::GetVersion(INT* major, INT* minor, INT* build)
 {
     if (!major || !minor || !build) return E_POINTER;
-    *major = kVersionMajor;
-    *minor = kVersionMinor;
-    *build = kVersionBuild;
+    *major = kPelmoraVersionMajor;
+    *minor = kPelmoraVersionMinor;
+    *build = kPelmoraBuild;
     return S_OK;
 }
 

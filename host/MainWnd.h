@@ -26,6 +26,11 @@
 #include "PanelCreators.h"
 #include "StatDatabase.h"
 
+// The program's version: 1.4, build 75 (also what a settings file records).
+const int kPelmoraVersionMajor = 1;
+const int kPelmoraVersionMinor = 4;
+const int kPelmoraBuild = 75;
+
 class CGeneralSettingsImpl;
 class CSkinsManagerImpl;
 class CTranslatorImpl;

@@ -22,7 +22,6 @@ namespace {
 
 const int kStatisticsPeriod = 900000;
 const int kSkinPreviewTime = 5000;
-const int kBuildNumber = 75;
 
 // The host object's interfaces, once the host object implements them.
 template <class I, class H>
@@ -668,7 +667,7 @@ void CMainWnd::Impl::OnDestroy()
 
 void CMainWnd::Impl::SaveConfiguration()
 {
-    SetSetting(PELMORA_BUILD, kBuildNumber);
+    SetSetting(PELMORA_BUILD, kPelmoraBuild);
     CXMLElementPtr root = std::make_shared<CXMLElement>(std::string("config"), 1);
     if (m_settings) {
         pm::CXmlBuilderPtr builder = CreateXmlBuilderPtr(root->push_elem("settings", 1));

@@ -94,6 +94,7 @@ public:
     void SetBarWidth(int width, bool animate, bool expand);
     void ResizeAutoHidden(int width, bool animate, bool expand);
     void DockAt(int width, bool animate, bool expand);
+    void PlaceAtEdge(int width, bool animate, bool expand, bool reserve);
     void Collapse();
     void Expand();
     void CheckAutoHide();
