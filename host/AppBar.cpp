@@ -183,15 +183,15 @@ bool AdvanceTick(TickState& state, int initThreshold, int cleanupThreshold, bool
 // the width drag, z-order, transparency, title and the tray icon.
 
 
-namespace {
-
-APPBARDATA AppBarData(HWND window)
+APPBARDATA appbar::AppBarData(HWND window)
 {
     APPBARDATA data = {};
     data.cbSize = 36;
     data.hWnd = window;
     return data;
 }
+
+namespace {
 
 bool BelongsToThisProcess(HWND window)
 {
@@ -261,7 +261,7 @@ RECT CMainWnd::Impl::MonitorRect()
 
 bool CMainWnd::Impl::RegisterAppBar(HWND window, bool enable)
 {
-    APPBARDATA data = AppBarData(window);
+    APPBARDATA data = appbar::AppBarData(window);
     if (!enable) {
         SHAppBarMessage(ABM_REMOVE, &data);
         return true;
@@ -283,7 +283,7 @@ RECT CMainWnd::Impl::GetAppBarRect(int edge, int width, HMONITOR monitor, int al
 
 RECT CMainWnd::Impl::QueryAppBarPos(int edge, int width, HMONITOR monitor, int alwaysOnTop)
 {
-    APPBARDATA data = AppBarData(m_hWnd);
+    APPBARDATA data = appbar::AppBarData(m_hWnd);
     data.uEdge = edge;
     data.rc = GetAppBarRect(edge, width, monitor, alwaysOnTop);
     SHAppBarMessage(ABM_QUERYPOS, &data);
@@ -330,7 +330,7 @@ void CMainWnd::Impl::PlaceAtEdge(int width, bool animate, bool expand, bool rese
     const int onTop = Setting(ALWAYS_ON_TOP);
     const RECT rect = QueryAppBarPos(edge, width, GetMonitor(), onTop);
     if (reserve && onTop != -1) {
-        APPBARDATA data = AppBarData(m_hWnd);
+        APPBARDATA data = appbar::AppBarData(m_hWnd);
         data.uEdge = edge;
         data.rc = rect;
         SHAppBarMessage(ABM_SETPOS, &data);
@@ -543,7 +543,7 @@ void CMainWnd::Impl::OnAppBarNotify(WPARAM code, LPARAM param)
             const std::string cls = name;
             if (cls != "WorkerW" && cls != "WorkerA") {
                 ::SetWindowPos(m_hWnd, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
-                APPBARDATA data = AppBarData(m_hWnd);
+                APPBARDATA data = appbar::AppBarData(m_hWnd);
                 SHAppBarMessage(ABM_ACTIVATE, &data);
             } else {
                 ::SetWindowPos(foreground, m_hWnd, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);

@@ -9,6 +9,9 @@
 
 namespace appbar {
 
+// The shell's application-bar record (its Windows 7 size) for the window.
+APPBARDATA AppBarData(HWND window);
+
 const UINT kAppBarMessage = WM_USER + 100;   // the shell's application-bar notifications
 const UINT kTrayMessage = WM_USER + 101;     // clicks on the notification-area icon
 

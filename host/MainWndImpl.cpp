@@ -380,9 +380,7 @@ LRESULT CMainWnd::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         OnButtonUp();
         return 0;
     case WM_ACTIVATE: {
-        APPBARDATA data = {};
-        data.cbSize = 36;
-        data.hWnd = m_hWnd;
+        APPBARDATA data = appbar::AppBarData(m_hWnd);
         SHAppBarMessage(ABM_ACTIVATE, &data);
         return DefWindowProcA(m_hWnd, msg, wParam, lParam);
     }
@@ -390,9 +388,7 @@ LRESULT CMainWnd::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         DefWindowProcA(m_hWnd, msg, wParam, lParam);
         return 0;
     case WM_WINDOWPOSCHANGED: {
-        APPBARDATA data = {};
-        data.cbSize = 36;
-        data.hWnd = m_hWnd;
+        APPBARDATA data = appbar::AppBarData(m_hWnd);
         SHAppBarMessage(ABM_WINDOWPOSCHANGED, &data);
         // Details windows close when the bar moves; they come with the skinned controls.
         return DefWindowProcA(m_hWnd, msg, wParam, lParam);
