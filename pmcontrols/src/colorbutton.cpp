@@ -157,19 +157,8 @@ namespace pmc {
 
 LRESULT CALLBACK ColorButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    ColorButton* b = Get<ColorButton>(hwnd);
-    switch (msg) {
-    case WM_NCCREATE:
-        b = new ColorButton;
-        b->hwnd = hwnd;
-        Set(hwnd, b);
-        return DefWindowProcA(hwnd, msg, wp, lp);
-    case WM_NCDESTROY:
-        Set<ColorButton>(hwnd, nullptr);
-        delete b;
-        return DefWindowProcA(hwnd, msg, wp, lp);
-    }
-    if (!b) return DefWindowProcA(hwnd, msg, wp, lp);
+    ColorButton* b = ControlObject<ColorButton>(hwnd, msg);
+    if (!b || msg == WM_NCCREATE) return DefWindowProcA(hwnd, msg, wp, lp);
 
     switch (msg) {
     case CCBM_SETCOLOR: {

@@ -704,19 +704,8 @@ namespace pmc {
 
 LRESULT CALLBACK GridProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    Grid* g = Get<Grid>(hwnd);
-    switch (msg) {
-    case WM_NCCREATE:
-        g = new Grid;
-        g->hwnd = hwnd;
-        Set(hwnd, g);
-        return DefWindowProcA(hwnd, msg, wp, lp);
-    case WM_NCDESTROY:
-        Set<Grid>(hwnd, nullptr);
-        delete g;
-        return DefWindowProcA(hwnd, msg, wp, lp);
-    }
-    if (!g) return DefWindowProcA(hwnd, msg, wp, lp);
+    Grid* g = ControlObject<Grid>(hwnd, msg);
+    if (!g || msg == WM_NCCREATE) return DefWindowProcA(hwnd, msg, wp, lp);
 
     switch (msg) {
     case WM_CREATE:

@@ -14,6 +14,24 @@ LRESULT CALLBACK ColorButtonProc(HWND, UINT, WPARAM, LPARAM);
 template <class T> T* Get(HWND w) { return reinterpret_cast<T*>(GetWindowLongPtrA(w, 0)); }
 template <class T> void Set(HWND w, T* p) { SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(p)); }
 
+// A control's object follows its window: made at WM_NCCREATE, deleted at
+// WM_NCDESTROY. Answers the window's object, null outside that span (and at
+// WM_NCDESTROY, where the object is already gone).
+template <class T> T* ControlObject(HWND w, UINT msg)
+{
+    T* o = Get<T>(w);
+    if (msg == WM_NCCREATE) {
+        o = new T;
+        o->hwnd = w;
+        Set(w, o);
+    } else if (msg == WM_NCDESTROY) {
+        Set<T>(w, nullptr);
+        delete o;
+        o = nullptr;
+    }
+    return o;
+}
+
 // The font a control draws with: the one it was given, else the GUI font.
 inline HFONT FontOr(HFONT f) { return f ? f : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 

@@ -493,22 +493,13 @@ namespace pmc {
 
 LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
-    LinkWindow* self = Get<LinkWindow>(hwnd);
-    switch (msg) {
-    case WM_NCCREATE: {
-        self = new LinkWindow;
-        self->hwnd = hwnd;
-        Set(hwnd, self);
+    LinkWindow* self = ControlObject<LinkWindow>(hwnd, msg);
+    if (!self) return DefWindowProcA(hwnd, msg, wp, lp);
+    if (msg == WM_NCCREATE) {
         LRESULT r = DefWindowProcA(hwnd, msg, wp, lp);  // stores the window text
         self->ReadText();
         return r;
     }
-    case WM_NCDESTROY:
-        Set<LinkWindow>(hwnd, nullptr);
-        delete self;
-        return DefWindowProcA(hwnd, msg, wp, lp);
-    }
-    if (!self) return DefWindowProcA(hwnd, msg, wp, lp);
 
     switch (msg) {
     case WM_SETTEXT: {
