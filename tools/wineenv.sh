@@ -56,9 +56,12 @@ REG
     cp -f /usr/share/wine/fonts/tahoma*.ttf "$WINEPREFIX/drive_c/windows/Fonts/" 2>/dev/null || true
   fi
   wineserver -p
-  # Start Wine's own services now, so that they do not inherit the output of
-  # the first test (CTest would wait for them to close it).
+  # Start Wine's own services and the desktop process now, so that they do not
+  # inherit the output of the first test (CTest would wait for them to close it).
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+  wine net start rpcss >/dev/null 2>&1 </dev/null || true
+  (wine explorer.exe /desktop >/dev/null 2>&1 </dev/null &)
+  sleep 1
 }
 
 pm_stop_all() {
