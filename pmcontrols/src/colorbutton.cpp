@@ -159,6 +159,8 @@ LRESULT CALLBACK ColorButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     ColorButton* b = ControlObject<ColorButton>(hwnd, msg);
     if (!b || msg == WM_NCCREATE) return DefWindowProcA(hwnd, msg, wp, lp);
+    LRESULT painted = 0;
+    if (PaintMessage(b, hwnd, msg, wp, painted)) return painted;
 
     switch (msg) {
     case CCBM_SETCOLOR: {
@@ -182,18 +184,6 @@ LRESULT CALLBACK ColorButtonProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return reinterpret_cast<LRESULT>(b->font);
     case BM_CLICK:
         if (IsWindowEnabled(hwnd)) b->Act(kMain);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        b->Paint(dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        b->Paint(reinterpret_cast<HDC>(wp));
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

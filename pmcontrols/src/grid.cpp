@@ -706,6 +706,8 @@ LRESULT CALLBACK GridProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     Grid* g = ControlObject<Grid>(hwnd, msg);
     if (!g || msg == WM_NCCREATE) return DefWindowProcA(hwnd, msg, wp, lp);
+    LRESULT painted = 0;
+    if (PaintMessage(g, hwnd, msg, wp, painted)) return painted;
 
     switch (msg) {
     case WM_CREATE:
@@ -800,18 +802,6 @@ LRESULT CALLBACK GridProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return reinterpret_cast<LRESULT>(g->font);
     case WM_SIZE:
         g->Changed();
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        g->Paint(dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        g->Paint(reinterpret_cast<HDC>(wp));
         return 0;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:

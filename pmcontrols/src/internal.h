@@ -14,6 +14,30 @@ LRESULT CALLBACK ColorButtonProc(HWND, UINT, WPARAM, LPARAM);
 template <class T> T* Get(HWND w) { return reinterpret_cast<T*>(GetWindowLongPtrA(w, 0)); }
 template <class T> void Set(HWND w, T* p) { SetWindowLongPtrA(w, 0, reinterpret_cast<LONG_PTR>(p)); }
 
+// Erasing, painting and printing of a control that paints its whole window
+// through T::Paint(HDC). True when msg is one of those; result is its answer.
+template <class T> bool PaintMessage(T* o, HWND w, UINT msg, WPARAM wp, LRESULT& result)
+{
+    switch (msg) {
+    case WM_ERASEBKGND:
+        result = 1;
+        return true;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(w, &ps);
+        o->Paint(dc);
+        EndPaint(w, &ps);
+        result = 0;
+        return true;
+    }
+    case WM_PRINTCLIENT:
+        o->Paint(reinterpret_cast<HDC>(wp));
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
 // A control's object follows its window: made at WM_NCCREATE, deleted at
 // WM_NCDESTROY. Answers the window's object, null outside that span (and at
 // WM_NCDESTROY, where the object is already gone).

@@ -500,6 +500,8 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         self->ReadText();
         return r;
     }
+    LRESULT painted = 0;
+    if (PaintMessage(self, hwnd, msg, wp, painted)) return painted;
 
     switch (msg) {
     case WM_SETTEXT: {
@@ -526,18 +528,6 @@ LRESULT CALLBACK LinkProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, TRUE);
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(hwnd, &ps);
-        self->Paint(dc);
-        EndPaint(hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        self->Paint(reinterpret_cast<HDC>(wp));
         return 0;
     case WM_GETDLGCODE: {
         // Without WS_TABSTOP the control is a static text; with it, Tab walks
