@@ -31,7 +31,8 @@ pm_prepare_prefix() {
     mkdir -p "$WINEPREFIX"
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
-    # Windows 7, US English, no desktop integration menus.
+    # Windows 7, US English, no desktop integration menus; a crash is ended by
+    # the debugger with a backtrace on the error output, without its dialog.
     cat > "$build/prefix.reg" <<'REG'
 REGEDIT4
 
@@ -45,6 +46,9 @@ REGEDIT4
 "iCountry"="1"
 
 [-HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\AeDebug]
+
+[HKEY_CURRENT_USER\Software\Wine\WineDbg]
+"ShowCrashDialog"=dword:00000000
 
 [HKEY_CURRENT_USER\Software\Wine\DllOverrides]
 "winemenubuilder.exe"=""

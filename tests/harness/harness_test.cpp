@@ -26,11 +26,26 @@ TEST(Harness, ProbeReadsAndAnswersAMessageBox)
     EXPECT_EQ(code, DWORD(IDYES));
 }
 
-// When started with --show-box the binary shows the box and exits with the answer.
+TEST(Harness, ACrashingProgramEndsWithItsExceptionCode)
+{
+    // No crash dialog waits on the hidden screen: the program ends at once and
+    // its exit code says it crashed, so a crashing test fails instead of hanging.
+    auto r = pmtest::Run('"' + pmtest::TestBinDir() + "\\harness_test.exe\" --crash", 60000);
+    ASSERT_TRUE(r.started);
+    EXPECT_FALSE(r.timedOut) << r.output;
+    EXPECT_EQ(r.exitCode, DWORD(EXCEPTION_ACCESS_VIOLATION)) << r.output;
+}
+
+// When started with --show-box the binary shows the box and exits with the answer;
+// with --crash it writes through a null pointer.
 static struct BoxMode {
     BoxMode()
     {
         if (strstr(GetCommandLineA(), "--show-box"))
             ExitProcess(MessageBoxA(nullptr, "Hello from the harness", "ProbeBox", MB_YESNO | MB_ICONQUESTION));
+        if (strstr(GetCommandLineA(), "--crash")) {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }
     }
 } boxMode;
