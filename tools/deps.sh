@@ -3,7 +3,7 @@
 # Idempotent: returns at once when everything is present.
 set -e
 pkgs="g++-mingw-w64-i686-posix mingw-w64-tools wine wine32:i386 xvfb xauth
-      libz-mingw-w64-dev libwine-dev googletest cmake ninja-build imagemagick"
+      libz-mingw-w64-dev libwine-dev googletest cmake ninja-build"
 missing=""
 for p in $pkgs; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

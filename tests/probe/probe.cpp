@@ -2,7 +2,11 @@
 //
 //   pmprobe start <program> [arguments...]     start it, print "pid=N", do not wait
 //   pmprobe window <class> <timeout-ms>        wait for a shown top-level window of the class, print
-//                                              "hwnd= rect=l,t,r,b style= exstyle= title=" (exit 1: none)
+//                                              "hwnd= rect=l,t,r,b style= exstyle= visible= layered= title="
+//                                              (layered: the alpha of a layered window, else -1; exit 1: none)
+//   pmprobe children <class> <timeout-ms>      the window's direct child windows, one line each:
+//                                              "child class= id= rect=l,t,r,b visible= title=" (rectangles in the
+//                                              window's client coordinates), then "count=N" (exit 1: no window)
 //   pmprobe msgbox <caption> <timeout-ms> [ok|yes|no|cancel] [pid]
 //                                              wait for a message box with the caption (of process
 //                                              pid only, when given), print "text=<its text>" and
@@ -60,6 +64,8 @@ static std::string Text(HWND h)
     return buf;
 }
 
+static int LayeredAlpha(HWND h);
+
 // Waits for a window of the class that is shown (a window is placed before it
 // is shown, so its rectangle is then the one a user sees).
 static int Window(const char* cls, DWORD timeout)
@@ -73,9 +79,46 @@ static int Window(const char* cls, DWORD timeout)
     if (!h) { printf("none\n"); return 1; }
     RECT rc;
     GetWindowRect(h, &rc);
-    printf("hwnd=%p rect=%ld,%ld,%ld,%ld style=0x%08lx exstyle=0x%08lx visible=%d title=%s\n",
+    printf("hwnd=%p rect=%ld,%ld,%ld,%ld style=0x%08lx exstyle=0x%08lx visible=%d layered=%d title=%s\n",
            (void*)h, rc.left, rc.top, rc.right, rc.bottom, (unsigned long)GetWindowLongA(h, GWL_STYLE),
-           (unsigned long)GetWindowLongA(h, GWL_EXSTYLE), IsWindowVisible(h) ? 1 : 0, Text(h).c_str());
+           (unsigned long)GetWindowLongA(h, GWL_EXSTYLE), IsWindowVisible(h) ? 1 : 0, LayeredAlpha(h),
+           Text(h).c_str());
+    return 0;
+}
+
+// The alpha a layered window was given, -1 when it is not layered or has none.
+static int LayeredAlpha(HWND h)
+{
+    if (!(GetWindowLongA(h, GWL_EXSTYLE) & WS_EX_LAYERED)) return -1;
+    BYTE alpha = 0;
+    DWORD flags = 0;
+    if (!GetLayeredWindowAttributes(h, nullptr, &alpha, &flags) || !(flags & LWA_ALPHA)) return -1;
+    return alpha;
+}
+
+static BOOL CALLBACK PrintChild(HWND h, LPARAM l)
+{
+    HWND parent = reinterpret_cast<HWND>(l);
+    if (GetParent(h) != parent) return TRUE;  // grandchildren are listed by their own parent
+    char cls[256] = "";
+    GetClassNameA(h, cls, sizeof cls);
+    RECT rc;
+    GetWindowRect(h, &rc);
+    MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&rc), 2);
+    printf("child class=%s id=%ld rect=%ld,%ld,%ld,%ld visible=%d title=%s\n", cls,
+           (long)GetWindowLongA(h, GWL_ID), rc.left, rc.top, rc.right, rc.bottom, IsWindowVisible(h) ? 1 : 0,
+           Text(h).c_str());
+    return TRUE;
+}
+
+static int Children(const char* cls, DWORD timeout)
+{
+    HWND h = FindWait(cls, nullptr, timeout);
+    if (!h) { printf("none\n"); return 1; }
+    int count = 0;
+    for (HWND c = GetWindow(h, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) ++count;
+    EnumChildWindows(h, PrintChild, reinterpret_cast<LPARAM>(h));
+    printf("count=%d\n", count);
     return 0;
 }
 
@@ -111,9 +154,12 @@ int main(int argc, char** argv)
         PROCESS_INFORMATION pi = {};
         if (!CreateProcessA(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 1;
         printf("pid=%lu\n", (unsigned long)pi.dwProcessId);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
         return 0;
     }
     if (verb == "window" && argc >= 4) return Window(argv[2], strtoul(argv[3], nullptr, 10));
+    if (verb == "children" && argc >= 4) return Children(argv[2], strtoul(argv[3], nullptr, 10));
     if (verb == "msgbox" && argc >= 4)
         return MsgBox(argv[2], strtoul(argv[3], nullptr, 10), argc > 4 ? argv[4] : nullptr,
                       argc > 5 ? strtoul(argv[5], nullptr, 10) : 0);

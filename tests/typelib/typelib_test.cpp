@@ -5,7 +5,9 @@
 #include <oleauto.h>
 #include <pelmora.h>
 #include <pelmora_host.h>
+#include <sstream>
 #include <string>
+#include <vector>
 #include "pmtest.h"
 
 namespace {
@@ -13,9 +15,10 @@ namespace {
 struct TypeLibFixture : ::testing::Test {
     ITypeLib* lib = nullptr;
     void SetUp() override {
-        wchar_t path[MAX_PATH];
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        ASSERT_EQ(S_OK, LoadTypeLibEx(path, REGKIND_NONE, &lib));
+        // The library file the build made (the one every executable embeds).
+        const std::string tlb = pmtest::BuildDir() + "\\typelib\\pelmora.tlb";
+        const std::wstring path(tlb.begin(), tlb.end());
+        ASSERT_EQ(S_OK, LoadTypeLibEx(path.c_str(), REGKIND_NONE, &lib)) << tlb;
     }
     void TearDown() override {
         if (lib) lib->Release();
@@ -56,107 +59,189 @@ std::string GuidText(const GUID& g) {
     return s;
 }
 
+// One row per interface: its IID (null where the library chose one) and its
+// own methods in vtable order from slot 7. "Name/n" also fixes the number of
+// parameters, the [out,retval] one included.
 struct InterfaceRow {
     const char* name;
-    const char* iid;   // null: the library's own choice, only checked for presence
-    int ownMethods;
-    const char* method; // one method and the vtable slot it must sit in
-    int slot;
+    const char* iid;
+    const char* methods;
 };
 
 const InterfaceRow kInterfaces[] = {
-    {"IPelmora", nullptr, 15, "RegisterPanel2", 21},
-    {"IGlobalSettings", "{9E11EE55-1FF0-4388-B84C-3C99836E8BB0}", 6, "GetInt", 7},
-    {"IXmlNode", "{08B1D64F-1999-45CB-83DE-E251C1CF7BF8}", 6, "GetChild", 12},
-    {"IXmlBuilder", "{A292966D-6CA1-427A-8513-39A67FC4BDD6}", 2, "AddChild", 8},
-    {"IGraphics", "{C4CD4C7C-2824-4337-859F-D1DCA1D3817B}", 3, "Get", 9},
-    {"IPlugin", "{5CDF749C-33B9-45F7-B80D-15E9B29D00E4}", 3, "Load", 7},
-    {"IPluginProperties", "{F3FE3755-9047-4B22-9382-805933C60C95}", 1, "ReplacePage", 7},
-    {"IPanelCreator", "{AD1577BD-164B-44E5-84CA-98324DDC2C40}", 1, "CreatePanel", 7},
-    {"IPanel", "{E1FC4C05-8CE9-4188-B929-203415B8D172}", 4, "Tick", 10},
-    {"IPanelWindow", "{16BC2827-86A8-4EE3-8758-4223EED78D26}", 2, "GetFitHeight", 8},
-    {"IPanelParent", "{530C544E-AAEA-4E50-B3C9-7521244C15B2}", 7, "InvalidatePanel", 13},
-    {"IPanelConfig", "{0F6E4D48-FEA9-41D5-81C5-FA07CBA56E1A}", 17, "SetAutoFit", 8},
-    {"IPanelContextMenu", "{AFDAB0BD-DB1B-462F-A7B3-9A941B8C9DA4}", 1, "GetContextMenu", 7},
-    {"IPanelProperties", "{BE3396F9-EA15-41CB-8E93-66037B4DF602}", 1, "ShowProperties", 7},
-    {"IPanelFileHandler", "{8BB9B89E-C2B9-4B04-A974-98C911B14A0F}", 1, "HandleFile", 7},
-    {"IPanelNotification", "{6B028BEF-2D5D-4A40-8290-8F7D1EDC3679}", 1, "SettingsChanged", 7},
-    {"IPanelEvent", "{272CDFBA-82A3-4EC5-AE7A-9F05F1780DA7}", 1, "OnPanelEvent", 7},
-    {"IPanelPolicy", "{B63C51BF-C5CE-4863-AFC2-6ACDE419FD69}", 1, "GetPolicy", 7},
-    {"IPerfmonTicket", "{21A9063D-7AF8-4F15-8595-39D3085F4F52}", 1, "GetMinimalSize", 7},
-    {"ISkinManager", nullptr, 6, "Remove", 12},
-    {"ISkinElement", nullptr, 30, "IsDefined", 36},
-    {"ISkinElementCreate", nullptr, 14, "SetVAlign", 20},
-    {"ITranslator", nullptr, 8, "TranslateDialog", 9},
-    {"IDialogTranslator", nullptr, 2, "SetControl", 8},
-    {"ICommandManager", nullptr, 13, "DispatchCommand", 13},
-    {"ICommandTarget", nullptr, 5, "GetPrivateCommandImage", 11},
-    {"IUpdateUI", nullptr, 3, "SetEnabled", 8},
-    {"IControlFactory", nullptr, 22, "CreateEventHandler", 28},
-    {"ITextOutput", nullptr, 21, "SetSupportClick", 27},
-    {"ITextOutputParent", nullptr, 5, "OnShowDetails", 11},
-    {"IListOutput", nullptr, 38, "SetMaxFitRows", 44},
-    {"IListOutputParent", nullptr, 6, "OnScrolled", 12},
-    {"IListRow", nullptr, 10, "SetUserData", 16},
-    {"IMarqueeOutput", nullptr, 18, "SetSpeed", 18},
-    {"IMarqueeOutputParent", nullptr, 5, "OnClick", 8},
-    {"ISkinButton", nullptr, 18, "SetCommandId", 24},
-    {"ISkinButtonParent", nullptr, 2, "OnClick", 8},
-    {"ISkinProgressBar", nullptr, 14, "SetValue", 17},
-    {"ISkinSlider", nullptr, 13, "SetRange", 16},
-    {"ISkinSliderParent", nullptr, 2, "OnValueChanged", 8},
-    {"IBarChart", nullptr, 21, "SetIdentifier", 27},
-    {"IBarChartParent", nullptr, 5, "OnShowDetails", 11},
-    {"IDetailsWnd", nullptr, 22, "GetUserUnk", 28},
-    {"ITextDetailsWnd", nullptr, 2, "Append", 8},
-    {"ILinkDetailsWnd", nullptr, 1, "Set", 7},
-    {"IHTMLDetailsWnd", nullptr, 3, "ShowImages", 9},
-    {"IWebBrowserDetailsWnd", nullptr, 2, "ShowImages", 8},
-    {"IDetailsWndParent", nullptr, 2, "OnCloseDetailsWnd", 8},
-    {"IAlertManager", nullptr, 1, "ShowAlert", 7},
-    {"IAlert", nullptr, 3, "OnClick", 9},
-    {"ICanvas", nullptr, 7, "RegisterControl", 13},
-    {"IControl", nullptr, 16, "OnMouseEvent", 22},
-    {"IControlSite", nullptr, 2, "OnDrawBackground", 8},
-    {"ILayout", nullptr, 3, "SetEventHandlers", 9},
-    {"IFlowLayout", nullptr, 0, nullptr, 0},
-    {"IControlCreator", nullptr, 2, "CreateEventHandler", 8},
-    {"IEventHandler", nullptr, 1, "Init", 7},
-    {"IEventHandlersManager", nullptr, 2, "GetEventHandler", 8},
-    {"IPelmoraSite", nullptr, 6, "FillParameter", 12},
+    {"IPelmora", nullptr,
+     "GetPanel/2 RegisterPanel/10 GetTranslator GetSkinManager GetAlertManager GetCommandManager "
+     "GetGlobalSettings GetControlFactory CreateGraphics/2 OpenXml/3 GetVersion/3 GetSettingsDir SaveConfiguration/0 "
+     "Log/1 RegisterPanel2/11"},
+    {"IGlobalSettings", "{9E11EE55-1FF0-4388-B84C-3C99836E8BB0}",
+     "GetInt/2 GetString/2 GetCodedString/2 SetInt/2 SetString/2 SetCodedString/2"},
+    {"IXmlNode", "{08B1D64F-1999-45CB-83DE-E251C1CF7BF8}",
+     "GetName/1 GetBody/1 GetAttribute/2 GetNode/2 GetChildCount/1 GetChild/2"},
+    {"IXmlBuilder", "{A292966D-6CA1-427A-8513-39A67FC4BDD6}", "AddAttribute/2 AddChild/2"},
+    {"IGraphics", "{C4CD4C7C-2824-4337-859F-D1DCA1D3817B}", "TakeoverHDC/1 ReleaseHDC/0 Get/1"},
+    {"IPlugin", "{5CDF749C-33B9-45F7-B80D-15E9B29D00E4}", "Load/8 Unload/0 OnPluginLoaded/1"},
+    {"IPluginProperties", "{F3FE3755-9047-4B22-9382-805933C60C95}", "ReplacePage/2"},
+    {"IPanelCreator", "{AD1577BD-164B-44E5-84CA-98324DDC2C40}", "CreatePanel/2"},
+    {"IPanel", "{E1FC4C05-8CE9-4188-B929-203415B8D172}", "Create/10 Close/0 Save/2 Tick/2"},
+    {"IPanelWindow", "{16BC2827-86A8-4EE3-8758-4223EED78D26}", "GetHwnd/1 GetFitHeight/2"},
+    {"IPanelParent", "{530C544E-AAEA-4E50-B3C9-7521244C15B2}",
+     "ActivatePanel/1 SetCaption/2 DrawBackground/3 DrawPanelBackground/2 DrawControlBackground/3 "
+     "ArrangePanels/0 InvalidatePanel/3"},
+    {"IPanelConfig", "{0F6E4D48-FEA9-41D5-81C5-FA07CBA56E1A}",
+     "AutoFit/1 SetAutoFit/1 GetDetailsSize/1 SetDetailsSize/1 AutoStretch/1 SetAutoStretch/1 IsExpanded/1 "
+     "Expand/1 GetHeight/1 SetHeight/1 ShowCaption/1 IsCaptionVisible/1 NeedUpdate/1 GetConfigRoot/1 "
+     "IsUndocked/1 SetUndocked/1 SupportsOffScreen/1"},
+    {"IPanelContextMenu", "{AFDAB0BD-DB1B-462F-A7B3-9A941B8C9DA4}", "GetContextMenu/2"},
+    {"IPanelProperties", "{BE3396F9-EA15-41CB-8E93-66037B4DF602}", "ShowProperties/1"},
+    {"IPanelFileHandler", "{8BB9B89E-C2B9-4B04-A974-98C911B14A0F}", "HandleFile/1"},
+    {"IPanelNotification", "{6B028BEF-2D5D-4A40-8290-8F7D1EDC3679}", "SettingsChanged/1"},
+    {"IPanelEvent", "{272CDFBA-82A3-4EC5-AE7A-9F05F1780DA7}", "OnPanelEvent/2"},
+    {"IPanelPolicy", "{B63C51BF-C5CE-4863-AFC2-6ACDE419FD69}", "GetPolicy/2"},
+    {"IPerfmonTicket", "{21A9063D-7AF8-4F15-8595-39D3085F4F52}", "GetMinimalSize/1"},
+    {"ISkinManager", nullptr, "Get/3 GetCustom/3 Name2Id/2 Create/3 Insert/5 Remove/1"},
+    {"ISkinElement", nullptr,
+     "DrawText/6 DrawMultilineText/4 DrawRect/4 Fill/3 Outline/2 GetAlign GetOutlineColor GetFillColor "
+     "GetFillColor2 IsHollow GetMetrics/2 GetSize/2 GetPoint/2 GetImageSize GetImagePath GetFontFamily GetFontSize "
+     "GetFontStyle GetLogFont GetTextColor GetFontHeight GetTextSize/2 GetTextMargin GetTextHeight/3 GetVAlign "
+     "GetOutlineStyle GetOutlineWidth GetFillStyle GetImageMargins/4 IsDefined"},
+    {"ISkinElementCreate", nullptr,
+     "SetOutlineStyle SetOutlineColor SetOutlineWidth SetFillStyle SetFillColor SetFillColor2 SetImagePath "
+     "SetImageMargins/4 SetFontFamily SetFontSize SetFontStyle SetTextColor SetAlign SetVAlign"},
+    {"ITranslator", nullptr,
+     "TranslateCommand/2 TranslateMenu/1 TranslateDialog/2 TranslateControl/3 GetDialogCaption/2 Date2string/4 "
+     "Msg/2 TranslateDialog2/2"},
+    {"IDialogTranslator", nullptr, "SetCaption/1 SetControl/2"},
+    {"ICommandManager", nullptr,
+     "RegisterCommandTarget/3 UnregisterCommandTarget/1 AppendMenu/2 UpdateMenu/3 SetupToolbar/2 UpdateToolbar/3 "
+     "DispatchCommand/3 DispatchCommandUpdate/5 GetCommandId/2 GetCommandImage/2 GetCommandName/2 GetImages/1 "
+     "GetToolbarOffset/2"},
+    {"ICommandTarget", nullptr,
+     "OnCommand/1 OnUpdateCommand/2 OnPrivateCommand/1 OnUpdatePrivateCommand/2 GetPrivateCommandImage/2"},
+    {"IUpdateUI", nullptr, "Remove/0 SetEnabled/1 SetChecked/1"},
+    {"IControlFactory", nullptr,
+     "CreateTextOutput CreateListOutput CreateMarqueeOutput CreateSkinButton CreateSkinProgressBar "
+     "CreateSkinSlider CreateBarChart CreateDetailsWnd CreateTextDetailsWnd CreateLinkDetailsWnd "
+     "CreateHTMLDetailsWnd CreateWebBrowserDetailsWnd InteriorToDetailsSize/3 HideAllDetails/0 "
+     "IsDetailsDisplayed/1 CreatePopupMenu/1 InsertMenuSeparator/2 InsertMenuItem/4 RegisterCreator/2 "
+     "UnregisterCreator/1 CreateControl/4 CreateEventHandler/2"},
+    {"ITextOutput", nullptr,
+     "Init/4 Create/2 GetHwnd Close MoveWindow/4 ShowWindow/1 GetControlRect SetText SetSkinElement "
+     "GetSkinElement GetFitHeight TakeoverDetails SetWrap GetWrap GetText GetFitHeightEx/2 Init2/5 GetId "
+     "SetParent SetIdentifier SetSupportClick"},
+    {"ITextOutputParent", nullptr, "OnDrawBackground/2 OnClick/2 OnMouseHover/1 OnMouseLeave/1 OnShowDetails/1"},
+    {"IListOutput", nullptr,
+     "Init/4 Create/2 GetHwnd Close MoveWindow/4 ShowWindow GetControlRect Invalidate SetImageList "
+     "SetSkinElement GetSkinElement ShowRowSeparator WrapText SetRightToLeft GetFitHeight/2 AddRow GetRow/2 size "
+     "Delete GetFirstVisible GetLastVisible GetHoverRow Clear GetRowRect/2 GetRowFromPoint/2 ScrollToPrev "
+     "ScrollToNext SetIndent/2 SetTabs/2 TakeoverDetails/2 ScrollToRow Init2/5 GetId InsertRow/2 SetParent "
+     "SetIdentifier SetAutoScrolling SetMaxFitRows"},
+    {"IListOutputParent", nullptr,
+     "OnDrawBackground/2 OnClick/3 OnHover/2 OnLeave/2 OnShowDetails/2 OnScrolled/1"},
+    {"IListRow", nullptr,
+     "SetImageIndex SetImageSkin SetTextSkin SetBackgroundSkin SetText GetText SetDetailsText GetDetailsText "
+     "GetUserData/2 SetUserData/2"},
+    {"IMarqueeOutput", nullptr,
+     "Init/4 Create/2 GetHwnd Close MoveWindow/4 ShowWindow GetControlRect SetText SetSkinElement GetSkinElement "
+     "GetFitHeight SetSpeed/2 TakeoverDetails Init2/5 GetId SetParent SetIdentifier SetSupportClick"},
+    {"IMarqueeOutputParent", nullptr,
+     "OnDrawBackground/2 OnClick/2 OnMouseHover/1 OnMouseLeave/1 OnShowDetails/1"},
+    {"ISkinButton", nullptr,
+     "Init/5 Create/2 GetHwnd Close MoveWindow/4 ShowWindow GetControlRect SetNormalSkin GetNormalSkin "
+     "SetCheckedSkin GetCheckedSkin IsChecked SetCheck GetCommandId GetSize SetStyle SetParent SetCommandId"},
+    {"ISkinButtonParent", nullptr, "OnDrawBackground/2 OnClick/2"},
+    {"ISkinProgressBar", nullptr,
+     "Init/2 Init2/3 Create/2 GetHwnd Close MoveWindow/4 ShowWindow GetControlRect SetSkinElement GetSkinElement "
+     "SetValue GetId SetParent SetIdentifier"},
+    {"ISkinSlider", nullptr,
+     "Init/2 Init2/3 Create/2 GetHwnd Close MoveWindow/4 ShowWindow GetControlRect SetValue SetRange/2 GetId "
+     "SetParent SetIdentifier"},
+    {"ISkinSliderParent", nullptr, "OnDrawBackground/2 OnValueChanged/2"},
+    {"IBarChart", nullptr,
+     "Init/4 Create/2 GetHwnd Close MoveWindow/4 ShowWindow GetControlRect SetValue SetType Init2/5 GetId "
+     "SetParent SetValueD SetRangeD/2 SetLabel GetFitSize/2 SetTextPosition SetChartSize SetValueType/2 "
+     "SetTextColor SetIdentifier"},
+    {"IBarChartParent", nullptr, "OnDrawBackground/2 OnClick/2 OnMouseHover/1 OnMouseLeave/1 OnShowDetails/1"},
+    {"IDetailsWnd", nullptr,
+     "Init/5 RegisterParent/1 Create/4 GetHwnd SetCaption GetSize SetSize/2 SetFixedSize GetInteriorRect "
+     "GetBkColor AreaToOrigin/2 show/0 Fade/0 Hide/0 PinWindow/0 UnpinWindow/0 SetInterior GetInterior "
+     "SetUserParam GetUserParam SetUserUnk GetUserUnk"},
+    {"ITextDetailsWnd", nullptr, "Set/1 Append/1"},
+    {"ILinkDetailsWnd", nullptr, "Set/1"},
+    {"IHTMLDetailsWnd", nullptr, "Set/1 SetExternal/1 ShowImages/1"},
+    {"IWebBrowserDetailsWnd", nullptr, "Set/1 ShowImages/1"},
+    {"IDetailsWndParent", nullptr, "OnCreateDetailsWnd/1 OnCloseDetailsWnd/1"},
+    {"IAlertManager", nullptr, "ShowAlert/2"},
+    {"IAlert", nullptr, "GetText/1 GetIcon/1 OnClick/0"},
+    {"ICanvas", nullptr,
+     "Init/2 GetControl/2 GetEventAction/3 AddEventAction/3 GetControlsCount/1 GetControlByIndex/2 "
+     "RegisterControl/1"},
+    {"IControl", nullptr,
+     "Init/1 Create/2 GetClass GetControlId Close MoveWindow/4 ShowWindow GetControlRect Invalidate "
+     "GetFitHeightEx/2 GetFitWidthEx/2 GetFitSize SetControlSite SetParent OnPaintEvent OnMouseEvent/3"},
+    {"IControlSite", nullptr, "OnLayoutChanged/1 OnDrawBackground/2"},
+    {"ILayout", nullptr, "AddControl/1 GetControl/2 SetEventHandlers/1"},
+    {"IFlowLayout", nullptr, ""},
+    {"IControlCreator", nullptr, "CreateControl/4 CreateEventHandler/2"},
+    {"IEventHandler", nullptr, "Init/2"},
+    {"IEventHandlersManager", nullptr, "Init/3 GetEventHandler/2"},
+    {"IPelmoraSite", nullptr,
+     "Init/2 GetPelmora/1 GetCanvas/1 GetControl/2 SetBackgroundProcessing/3 FillParameter/4"},
 };
 
-TEST_F(TypeLibFixture, InterfacesHaveTheirIidsMethodCountsAndSlots) {
+struct MethodSpec {
+    std::wstring name;
+    int params;  // -1: not fixed by the table
+};
+
+std::vector<MethodSpec> ParseMethods(const char* text) {
+    std::vector<MethodSpec> out;
+    std::istringstream in(text);
+    std::string word;
+    while (in >> word) {
+        MethodSpec m{L"", -1};
+        const size_t slash = word.find('/');
+        if (slash != std::string::npos) {
+            m.params = std::stoi(word.substr(slash + 1));
+            word.erase(slash);
+        }
+        m.name = Widen(word.c_str());
+        out.push_back(m);
+    }
+    return out;
+}
+
+TEST_F(TypeLibFixture, InterfacesHaveTheirIidsAndMethodsInSlotOrder) {
     for (const InterfaceRow& row : kInterfaces) {
         SCOPED_TRACE(row.name);
+        const std::vector<MethodSpec> methods = ParseMethods(row.methods);
         ITypeInfo* info = VtblInfo(Widen(row.name));
         ASSERT_NE(nullptr, info);
         TYPEATTR* attr = nullptr;
         ASSERT_EQ(S_OK, info->GetTypeAttr(&attr));
         EXPECT_EQ(TKIND_INTERFACE, attr->typekind);
         EXPECT_TRUE(attr->wTypeFlags & TYPEFLAG_FDUAL);
-        if (row.iid) {
-            EXPECT_EQ(row.iid, GuidText(attr->guid));
-        }
-        EXPECT_EQ(row.ownMethods, attr->cFuncs);
-        EXPECT_EQ(7 + row.ownMethods + (std::string(row.name) == "IFlowLayout" ? 3 : 0),
-                  attr->cbSizeVft / 4);
+        if (row.iid) EXPECT_EQ(row.iid, GuidText(attr->guid));
+        const bool derived = std::string(row.name) == "IFlowLayout";  // adds nothing to ILayout's three
+        ASSERT_EQ(static_cast<int>(methods.size()), attr->cFuncs);
+        EXPECT_EQ(7 + static_cast<int>(methods.size()) + (derived ? 3 : 0), attr->cbSizeVft / 4);
         info->ReleaseTypeAttr(attr);
-        if (row.method) {
-            bool found = false;
-            for (int i = 0; i < row.ownMethods; ++i) {
-                FUNCDESC* fd = nullptr;
-                ASSERT_EQ(S_OK, info->GetFuncDesc(i, &fd));
-                BSTR name = nullptr;
-                info->GetDocumentation(fd->memid, &name, nullptr, nullptr, nullptr);
-                if (name && Widen(row.method) == name) {
-                    found = true;
-                    EXPECT_EQ(row.slot * 4, fd->oVft);
-                }
-                SysFreeString(name);
-                info->ReleaseFuncDesc(fd);
-            }
-            EXPECT_TRUE(found) << row.method;
+        for (size_t i = 0; i < methods.size(); ++i) {
+            FUNCDESC* fd = nullptr;
+            ASSERT_EQ(S_OK, info->GetFuncDesc(static_cast<UINT>(i), &fd));
+            BSTR name = nullptr;
+            info->GetDocumentation(fd->memid, &name, nullptr, nullptr, nullptr);
+            const std::wstring got = name ? name : L"";
+            SysFreeString(name);
+            const std::string label(methods[i].name.begin(), methods[i].name.end());
+            EXPECT_EQ(methods[i].name, got) << "slot " << 7 + i;
+            EXPECT_EQ(static_cast<int>(4 * (7 + i)), fd->oVft) << label;
+            EXPECT_EQ(FUNC_PUREVIRTUAL, fd->funckind) << label;
+            EXPECT_EQ(VT_HRESULT, fd->elemdescFunc.tdesc.vt) << label;
+            if (methods[i].params >= 0) EXPECT_EQ(methods[i].params, fd->cParams) << label;
+            // An [out,retval] parameter is always the last one.
+            for (int p = 0; p + 1 < fd->cParams; ++p)
+                EXPECT_FALSE(fd->lprgelemdescParam[p].paramdesc.wParamFlags & PARAMFLAG_FRETVAL) << label;
+            info->ReleaseFuncDesc(fd);
         }
         info->Release();
     }
