@@ -60,8 +60,8 @@ const Expected kDefaults[] = {
     {SILENT_UPDATE, "automaticUpdates", false, 0, nullptr},
     {UPDATE_TIMESTAMP, "updateTimestamp", true, 0, ""},
     {UPDATE_URL, "updatesUrl2", true, 0, "https://updates.example.invalid/pelmora/latest.xml"},
-    {SUPPORT, "support", true, 0, "https://support.example.invalid/pelmora/"},
-    {HOMEPAGE, "homepage3", true, 0, "https://www.example.invalid/pelmora/"},
+    {SUPPORT, "support", true, 0, "support@example.invalid"},
+    {HOMEPAGE, "homepage3", true, 0, "www.example.invalid/pelmora/"},
     {ALERT_FREQUENCY, "alertFrequency", false, 5, nullptr},
     {ALERT_WIDTH, "alertWidth", false, 250, nullptr},
     {ALERT_HEIGHT, "alertHeight", false, 90, nullptr},
@@ -75,9 +75,9 @@ const Expected kDefaults[] = {
     {SHOW_START, "showStart", false, 1, nullptr},
     {PANEL_ICONS, "panelIcons", false, 1, nullptr},
     {SHOW_AUTOHIDE_INFO, "autoHideInfo", false, 1, nullptr},
-    {FORUMS, "forums", true, 0, "https://forums.example.invalid/pelmora/"},
-    {ADDINS, "addins", true, 0, "https://addins.example.invalid/pelmora/"},
-    {FAQ, "faq", true, 0, "https://www.example.invalid/pelmora/faq/"},
+    {FORUMS, "forums", true, 0, "forums.example.invalid/pelmora/"},
+    {ADDINS, "addins", true, 0, "addins.example.invalid/pelmora/"},
+    {FAQ, "faq", true, 0, "www.example.invalid/pelmora/faq/"},
     {LOCK_UNDOCKED, "lockUndocked", false, 0, nullptr},
     {DETAILS_ANIMATION, "detailsAnimation", false, 2, nullptr},
     {DETAILS_ANIMATION_SPEED, "detailsAnimationSpeed", false, 200, nullptr},
@@ -190,6 +190,28 @@ TEST(GlobalSettings, EveryKeyAndDefaultFromTheShippedConfiguration)
     EXPECT_EQ(items, 47);
 }
 
+// The pages build their links as "http://" + address and "mailto:" + address, and
+// the statistics mail goes to the support address: the shipped web addresses carry
+// no scheme and the support address is a mail address. Only the update address is
+// downloaded as it stands.
+TEST(GlobalSettings, ShippedAddressesFitTheLinksBuiltFromThem)
+{
+    Settings s;
+    s->Load(ShippedDefaults(), nullptr);
+    for (EGlobalParam web : {HOMEPAGE, FORUMS, ADDINS, FAQ}) {
+        std::string address = s.Text(web);
+        EXPECT_FALSE(address.empty()) << web;
+        EXPECT_EQ(address.find(':'), std::string::npos) << address;
+        EXPECT_EQ(address.find('@'), std::string::npos) << address;
+        EXPECT_NE(address.find('.'), std::string::npos) << address;
+    }
+    std::string support = s.Text(SUPPORT);
+    EXPECT_NE(support.find('@'), std::string::npos) << support;
+    EXPECT_EQ(support.find(':'), std::string::npos) << support;
+    EXPECT_EQ(support.find('/'), std::string::npos) << support;
+    EXPECT_EQ(s.Text(UPDATE_URL).compare(0, 8, "https://"), 0) << s.Text(UPDATE_URL);
+}
+
 TEST(GlobalSettings, UserItemsOverrideDefaultsKeyByKey)
 {
     CXmlNodePtr user = OpenFile(pmtest::Fixture("host_core\\user_settings.xml")).GetNode("settings/");
@@ -205,7 +227,7 @@ TEST(GlobalSettings, UserItemsOverrideDefaultsKeyByKey)
     EXPECT_EQ(s.Int(ALERT_HEIGHT), 90);
     EXPECT_EQ(s.Int(MONITOR), 1);
     EXPECT_EQ(s.Text(LANGUAGE), "");
-    EXPECT_EQ(s.Text(HOMEPAGE), "https://www.example.invalid/pelmora/");
+    EXPECT_EQ(s.Text(HOMEPAGE), "www.example.invalid/pelmora/");
 
     // Two numbers only: the stored text stays, the rectangle falls back.
     EXPECT_EQ(s.Text(WINDOW_POS), "5,5");
