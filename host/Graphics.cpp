@@ -1,4 +1,5 @@
 #include "Graphics.h"
+#include <new>
 
 CGraphicsImpl::CGraphicsImpl() {}
 
@@ -7,9 +8,17 @@ CGraphicsImpl::~CGraphicsImpl() {}
 STDMETHODIMP CGraphicsImpl::TakeoverHDC(INT hdc)
 {
     if (m_graphics) return S_OK;  // the first graphics stays
-    // GDI+ allocates the object itself (its operator new answers null when out of memory).
-    std::shared_ptr<Gdiplus::Graphics> g(new Gdiplus::Graphics(reinterpret_cast<HDC>(ULONG_PTR(hdc))));
-    if (g && g->GetLastStatus() == Gdiplus::Ok) m_graphics = g;
+    // The object lives in GDI+'s own memory. Its class operator new may answer null
+    // without throwing, and a constructor must never run on that: allocate first,
+    // construct only on success. delete hands the memory back through GdipFree.
+    void* memory = Gdiplus::DllExports::GdipAlloc(sizeof(Gdiplus::Graphics));
+    if (!memory) return S_OK;
+    try {
+        // When the holder itself cannot be made, it deletes the object.
+        std::shared_ptr<Gdiplus::Graphics> g(::new (memory) Gdiplus::Graphics(reinterpret_cast<HDC>(ULONG_PTR(hdc))));
+        if (g->GetLastStatus() == Gdiplus::Ok) m_graphics = g;
+    } catch (const std::bad_alloc&) {
+    }
     return S_OK;
 }
 
