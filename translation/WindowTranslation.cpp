@@ -92,8 +92,9 @@ std::string TranslateDialogWindow(CTranslationManager& manager, HWND dialog, con
     bool found = false;
     const CDialogInfo& english = manager.GetEnglish().GetDialogInfo(name, found);
 
-    // A caption the chosen language leaves empty comes from English.
-    const std::wstring& caption = record.caption.IsRead() ? record.caption.Get() : english.caption.Get();
+    // A caption the chosen language leaves empty comes from English; when
+    // English lacks the dialog as well, the window keeps its own caption.
+    const std::wstring& caption = record.caption.IsRead() || !found ? record.caption.Get() : english.caption.Get();
     if (!caption.empty())
         SetWindowTextW(dialog, caption.c_str());
 
@@ -137,8 +138,11 @@ std::wstring DialogCaption(CTranslationManager& manager, const std::string& dial
     const CDialogInfo& record = manager.GetDialogInfo(dialogName);
     if (record.caption.IsRead())
         return record.caption.Get();
+    // Empty in the chosen language: English's caption, when English has the
+    // dialog (never the "ERROR" of a dialog that only English lacks).
     bool found = false;
-    return manager.GetEnglish().GetDialogInfo(dialogName, found).caption.Get();
+    const CDialogInfo& english = manager.GetEnglish().GetDialogInfo(dialogName, found);
+    return found ? english.caption.Get() : record.caption.Get();
 }
 
 std::vector<std::pair<std::string, std::wstring>> SymbolicControlTexts(CTranslationManager& manager,

@@ -232,3 +232,47 @@ TEST(EnglishLanguageFile, IsACompleteLanguageFile)
     for (const auto& e : english->DialogOrder())
         EXPECT_TRUE(seen.insert(e.key).second) << "dialog " << e.key << " twice";
 }
+
+namespace {
+
+// The captions of every popup under a menu element, at any depth.
+void PopupCaptions(const CLanguageElement& element, std::vector<std::string>& captions)
+{
+    for (const CLanguageElement& child : element.Children()) {
+        if (child.Tag() != "popup")
+            continue;
+        const std::string caption = child.AttributeA("caption");
+        if (!caption.empty())
+            captions.push_back(caption);
+        PopupCaptions(child, captions);
+    }
+}
+
+}  // namespace
+
+TEST(EnglishLanguageFile, HoldsEveryCaptionOfTheConfigurationsCommandsAndMenus)
+{
+    // Menus show command captions and popup captions through the "commands"
+    // section; a caption English lacks would show its bare key.
+    auto english = ReadCompleteTranslation(pmtest::InstallDir() + "\\languages\\english.xml");
+    ASSERT_TRUE(english);
+    CLanguageElement config;
+    std::string error;
+    ASSERT_TRUE(LoadLanguageDocument(pmtest::InstallDir() + "\\pelmora.xml", config, error)) << error;
+
+    std::vector<std::string> captions;
+    for (const CLanguageElement& command : config.Child("commands").Children())
+        if (command.Tag() == "command")
+            captions.push_back(command.AttributeA("caption", command.AttributeA("name")));
+    ASSERT_FALSE(captions.empty()) << "the configuration has no commands";
+    for (const CLanguageElement& menu : config.Child("menus").Children())
+        PopupCaptions(menu, captions);
+
+    std::ostringstream missing;
+    for (const std::string& caption : captions) {
+        const CWideText* text = english->FindCommand(caption);
+        if (!text || text->Get().empty())
+            missing << caption << "\n";
+    }
+    EXPECT_EQ(missing.str(), "") << "data\\languages\\english.xml lacks these command captions";
+}

@@ -165,6 +165,32 @@ TEST_F(WindowTranslation, DialogThatNoLanguageHas)
     EXPECT_EQ(WindowText(Child(1001)), "s1001");
 }
 
+TEST_F(WindowTranslation, EmptyCaptionComesFromEnglishOrStaysTheWindows)
+{
+    pmtest::WriteText(trtest::LanguagesOf(scratch) + "leer.xml",
+                      "<root><commands/><messages/><dialogs>"
+                      "<dialog id=\"EnglishOnly\" caption=\"\"><item id=\"7\" text=\"Sieben\"/></dialog>"
+                      "<dialog id=\"LeerOnly\" caption=\"\"><item id=\"8\" text=\"Acht\"/></dialog>"
+                      "</dialogs></root>");
+    std::string error;
+    ASSERT_TRUE(manager->SetLanguage("leer", false, error)) << error;
+
+    MakeDialog({{"STATIC", 7, "seven"}});
+    TranslateDialogWindow(*manager, dialog, "EnglishOnly");
+    EXPECT_EQ(WindowText(dialog), "Only in English");
+    EXPECT_EQ(WindowText(Child(7)), "Sieben");
+    DestroyWindow(dialog);
+
+    // English lacks the dialog: its controls are translated, the caption kept.
+    MakeDialog({{"STATIC", 8, "eight"}});
+    TranslateDialogWindow(*manager, dialog, "LeerOnly");
+    EXPECT_EQ(WindowText(dialog), "Original caption");
+    EXPECT_EQ(WindowText(Child(8)), "Acht");
+
+    EXPECT_EQ(DialogCaption(*manager, "EnglishOnly"), L"Only in English");
+    EXPECT_EQ(DialogCaption(*manager, "LeerOnly"), L"") << "a dialog the language has is no ERROR";
+}
+
 TEST_F(WindowTranslation, SymbolicControlsFindTheirOwnTexts)
 {
     std::wstring text = L"untouched";
