@@ -59,8 +59,8 @@ static HWND FindWait(const char* cls, const char* caption, DWORD timeout, DWORD 
 
 static std::string Text(HWND h)
 {
-    char buf[4096] = "";
-    GetWindowTextA(h, buf, sizeof buf);
+    std::string buf(GetWindowTextLengthA(h) + 4096, '\0');
+    buf.resize(GetWindowTextA(h, &buf[0], int(buf.size())));
     return buf;
 }
 
@@ -126,6 +126,9 @@ static int MsgBox(const char* caption, DWORD timeout, const char* answer, DWORD 
 {
     HWND h = FindWait("#32770", caption, timeout, pid);
     if (!h) { printf("none\n"); return 1; }
+    // The box gets its caption before its text and is shown once both are set.
+    DWORD start = GetTickCount();
+    while (IsWindow(h) && !IsWindowVisible(h) && GetTickCount() - start < timeout) Sleep(20);
     HWND text = GetDlgItem(h, 0xFFFF);
     printf("text=%s\n", text ? Text(text).c_str() : "");
     int id = IDOK;
