@@ -101,7 +101,9 @@ bool Number(const std::string& arg, std::string& value)
 
 std::vector<Use> ScanUses(const std::string& path, const std::string& text)
 {
-    static const char* const names[] = {"Msg", "MsgA", "MsgS", "TranslateCommand", "TranslateDialog",
+    // "Message" is the main window's and the bar's own wrapper of MsgS.
+    static const char* const names[] = {"Msg",           "MsgA",           "MsgS",
+                                        "Message",       "TranslateCommand", "TranslateDialog",
                                         "TranslateDialog2", "GetDialogCaption", "TranslateControl"};
     std::vector<Use> uses;
     for (const char* name : names) {
@@ -120,7 +122,7 @@ std::vector<Use> ScanUses(const std::string& path, const std::string& text)
             const std::string where =
                 path + "(" + std::to_string(1 + std::count(text.begin(), text.begin() + pos, '\n')) + ")";
             std::string key, control;
-            if (n.compare(0, 3, "Msg") == 0) {
+            if (n.compare(0, 3, "Msg") == 0 || n == "Message") {
                 if (Number(args[0], key) || Literal(args[0], key))
                     uses.push_back({Use::Message, key, "", where});
             } else if (n == "TranslateCommand") {
@@ -152,13 +154,14 @@ TEST(EnglishLanguageFile, ScannerFindsLiteralUses)
         "pm::TranslateDialog2 (dlg, L\"Script\");\n"
         "tr->TranslateControl(CComBSTR(\"Script\"), CComBSTR(\"title\"), &b);\n"
         "tr.GetDialogCaption(\"About\");\n"
-        "ShowMsg(5); Msg(count);\n";
+        "ShowMsg(5); Msg(count);\n"
+        "box(Message(\"357\"), MessageBoxA(0, \"x\", 0, 0));\n";
     const auto uses = ScanUses("x.cpp", code);
     std::vector<std::string> found;
     for (const Use& u : uses)
         found.push_back(std::to_string(u.kind) + ":" + u.key + ":" + u.control);
     std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, (std::vector<std::string>{"0:374:", "0:perfmon:", "2:About:", "2:NewPanel:", "2:Script:",
+    EXPECT_EQ(found, (std::vector<std::string>{"0:357:", "0:374:", "0:perfmon:", "2:About:", "2:NewPanel:", "2:Script:",
                                                "3:Script:title"}));
     EXPECT_EQ(uses.empty() ? "" : uses[0].where, "x.cpp(1)");
 }
@@ -212,7 +215,7 @@ TEST(EnglishLanguageFile, HoldsEveryTextTheSourcesAskFor)
 
 TEST(EnglishLanguageFile, IsACompleteLanguageFile)
 {
-    // All three sections under the root, and no message or dialog twice (a
+    // All three sections under the root, and no command, message or dialog twice (a
     // second entry would never be found).
     const std::string path = pmtest::InstallDir() + "\\languages\\english.xml";
     auto english = ReadCompleteTranslation(path);
@@ -226,6 +229,9 @@ TEST(EnglishLanguageFile, IsACompleteLanguageFile)
     EXPECT_TRUE(t.Load({}, root, false, false)) << "a section is missing";
 
     std::set<std::string> seen;
+    for (const auto& e : english->CommandOrder())
+        EXPECT_TRUE(seen.insert(e.key).second) << "command " << e.key << " twice";
+    seen.clear();
     for (const auto& e : english->MessageOrder())
         EXPECT_TRUE(seen.insert(e.key).second) << "message " << e.key << " twice";
     seen.clear();
