@@ -10,7 +10,8 @@ void GetThemeName(std::string& theme, std::string& color)
     typedef HRESULT(WINAPI * GetCurrentThemeNameProc)(LPWSTR, int, LPWSTR, int, LPWSTR, int);
     // From the system folder only: a UxTheme.dll beside the program is never loaded.
     char system[MAX_PATH] = "";
-    GetSystemDirectoryA(system, MAX_PATH);
+    UINT n = GetSystemDirectoryA(system, MAX_PATH);
+    if (n == 0 || n >= MAX_PATH) return;
     HMODULE uxtheme = LoadLibraryA((pathAddBackslash(system) + "UxTheme.dll").c_str());
     if (!uxtheme) return;
     auto get = reinterpret_cast<GetCurrentThemeNameProc>(GetProcAddress(uxtheme, "GetCurrentThemeName"));

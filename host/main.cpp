@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <gdiplus.h>
 #include <shlobj.h>
+#include <mscoree.h>
 #include <ctime>
 
 #include "Startup.h"
@@ -120,13 +121,28 @@ void CheckInteropAssembly(ITranslator* translator)
         MoveFileA(file.c_str(), changeExt(file, "bak").c_str());
 }
 
+// Stops a .NET runtime that a plug-in brought into the process. The runtime
+// library is never loaded here: only one already in the process is used.
 void ShutdownDotNet()
 {
+    typedef HRESULT(WINAPI * CorBindToRuntimeExProc)(LPCWSTR, LPCWSTR, DWORD, REFCLSID, REFIID, LPVOID*);
     HMODULE mscoree = GetModuleHandleA("mscoree.dll");
-    if (!mscoree || !GetProcAddress(mscoree, "CorBindToRuntimeEx")) return;
-    // A runtime that a plug-in brought in is left to end with the process: the
-    // runtime host interfaces are not available to this build.
+    if (!mscoree) return;
+    auto bind = reinterpret_cast<CorBindToRuntimeExProc>(GetProcAddress(mscoree, "CorBindToRuntimeEx"));
+    if (!bind) return;
     PMLOG << "shutdownDOTNET\n" << std::endl;
+    static const CLSID kCorRuntimeHost = {0xcb2f6723, 0xab3a, 0x11d2, {0x9c, 0x40, 0x00, 0xc0, 0x4f, 0xa3, 0x0a, 0x3e}};
+    ICorRuntimeHost* hosts[2] = {nullptr, nullptr};
+    const wchar_t* flavours[2] = {L"wks", L"svr"};
+    for (int i = 0; i < 2; ++i) {
+        void* host = nullptr;
+        if (SUCCEEDED(bind(nullptr, flavours[i], 3, kCorRuntimeHost, __uuidof(ICorRuntimeHost), &host)) && host) {
+            hosts[i] = static_cast<ICorRuntimeHost*>(host);
+            hosts[i]->Stop();
+        }
+    }
+    for (ICorRuntimeHost* host : hosts)
+        if (host) host->Release();
 }
 
 bool SkinChain(CSkinsManagerImpl& skins, IXmlNode* skinsElement, IGlobalSettings* settings)
@@ -213,6 +229,7 @@ int PelmoraMain(const std::string& commandLine)
 
     CLimitSingleInstance singleInstance("PelmoraV10");
     WriteInstallDir();
+    PMLOG << "No options pages in this build: the autostart value is not rewritten" << std::endl;
 
     // The read-only configuration next to the executable.
     const std::string configPath = GetConfigFilePath();
@@ -263,22 +280,22 @@ int PelmoraMain(const std::string& commandLine)
     if (!SetStartupLanguage(*translator.Get(), language, parser.IsSet("update"))) return 0;
     settingsPtr.SetString(LANGUAGE, language);
     CheckInteropAssembly(translator.Get());
-    translator->SetCheckMode(parser.IsSet("check"));
 
     // The command manager with the configuration's commands.
     comkit::ComPtr<CCommandManagerImpl> commands;
     commands.Attach(CCommandManagerImpl::Create());
     if (commands) commands->Load(configPath, config.Get(), nullptr);
 
-    // Rescan the skin and language folders (plug-ins may have added some).
+    // The panels manager with the plug-ins comes with the panels; until then
+    // the bar has no plug-ins, and so no plug-in resources to register.
+    std::shared_ptr<CPanelsManager> panels;
+    PMLOG << "No panels manager in this build: plug-ins are not loaded" << std::endl;
+
+    // Rescan the skin and language folders.
     skins->GetSkinNames();
     GetLanguageNames();
 
-    // The panels manager with the plug-ins comes with the panels; until then
-    // the bar has no plug-ins.
-    std::shared_ptr<CPanelsManager> panels;
-    PMLOG << "No panels manager in this build: plug-ins are not loaded" << std::endl;
-    PMLOG << "No control or layout creators in this build: canvases cannot be built" << std::endl;
+    translator->SetCheckMode(parser.IsSet("check"));
 
     // The host object and the main window.
     comkit::Object<CMainWnd>* host = nullptr;
@@ -286,6 +303,7 @@ int PelmoraMain(const std::string& commandLine)
     if (SUCCEEDED(comkit::Object<CMainWnd>::Create(&host))) {
         host->Init(settings.Get(), skins.Get(), translator.Get(), commands.Get(), panels, settingsFolder,
                    parser.IsSet("procid"));
+        PMLOG << "No control or layout creators in this build: canvases cannot be built" << std::endl;
         if (CMainWnd::Impl* window = host->GetImpl())
             bar = window->Create(host, configPath, config.Get(), settingsDoc.Get());
     }
@@ -332,6 +350,8 @@ int PelmoraWinMain(const char* commandLine)
     Gdiplus::GdiplusStartupInput gdiplusInput;
     ULONG_PTR gdiplusToken = 0;
     Gdiplus::GdiplusStartup(&gdiplusToken, &gdiplusInput, nullptr);
+    // The ActiveX host window class is registered here once the details windows
+    // bring their container window.
     InitializeIControls();
     WSADATA wsa;
     WSAStartup(MAKEWORD(2, 0), &wsa);

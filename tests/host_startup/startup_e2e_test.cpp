@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "pmtest_e2e.h"
 #include <shlwapi.h>
+#include <algorithm>
 
 using namespace pmtest;
 
@@ -37,8 +38,19 @@ TEST(StartupEndToEnd, MissingOrBrokenConfigurationShowsOneErrorAndExitsWithZero)
         ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + folder + "\\settings\""));
         ProcessResult box = Probe("msgbox Pelmora 20000 ok " + std::to_string(child.pid));
         EXPECT_EQ(box.exitCode, 0u) << box.output;
-        EXPECT_NE(box.output.find("text=Cannot load config file " + config), std::string::npos) << box.output;
-        EXPECT_NE(box.output.find("Please re-install Pelmora"), std::string::npos) << box.output;
+        // Four lines, each ended by a line break: the file, the loader's text,
+        // an empty line and the advice.
+        std::string text = box.output;
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        const std::string head = "text=Cannot load config file " + config + "\n";
+        const std::string tail = "\n\nPlease re-install Pelmora\n";
+        ASSERT_EQ(text.compare(0, head.size(), head), 0) << box.output;
+        size_t end = text.find(tail, head.size());
+        ASSERT_NE(end, std::string::npos) << box.output;
+        std::string loaderText = text.substr(head.size(), end - head.size());
+        EXPECT_FALSE(loaderText.empty()) << box.output;
+        EXPECT_EQ(loaderText.find('\n'), std::string::npos) << box.output;
+        EXPECT_NE(loaderText.find(config), std::string::npos) << box.output;
         DWORD code = 999;
         ASSERT_TRUE(child.Wait(20000, &code));
         EXPECT_EQ(code, 0u);
@@ -53,8 +65,9 @@ TEST(StartupEndToEnd, RegserverWritesTheFileTypesAndTheServerAndUnregserverRemov
     const std::string clsid = "CLSID\\{5C3D2A10-7E4B-4F61-9A2C-1B8E6D0F4A03}";
     const std::string typelib = "TypeLib\\{5C3D2A10-7E4B-4F61-9A2C-1B8E6D0F4A01}";
 
+    // With both switches, registration wins.
     Child reg;
-    ASSERT_TRUE(StartPelmora(reg, folder, "/regserver"));
+    ASSERT_TRUE(StartPelmora(reg, folder, "/regserver -unregserver"));
     DWORD code = 999;
     ASSERT_TRUE(reg.Wait(30000, &code));
     EXPECT_EQ(code, 0u);
@@ -150,6 +163,35 @@ TEST(StartupEndToEnd, ASecondStartHandsItsFilesToTheRunningBarAndEnds)
             EXPECT_EQ(g_received[i].text, c.expected[i].text) << i;
         }
     }
+}
+
+TEST(StartupEndToEnd, ASecondStartWaitsForTheWindowOfABarThatIsStillStarting)
+{
+    std::string folder = StageInstallation("handover-wait");
+    // Another process holds the single-instance object but shows no window yet.
+    HANDLE instance = CreateMutexA(nullptr, FALSE, "PelmoraV10");
+    ASSERT_NE(instance, nullptr);
+    g_received.clear();
+    Child child;
+    ASSERT_TRUE(StartPelmora(child, folder, "x.pmcmd"));
+    bool started = false;
+    for (DWORD t = GetTickCount(); !started && GetTickCount() - t < 20000;) {
+        for (const std::string& line : LogLinesOf(child.pid))
+            if (line.find("Main thread started") != std::string::npos) started = true;
+        if (!started) Sleep(50);
+    }
+    ASSERT_TRUE(started);
+    // A second later the child is still waiting; then the window appears.
+    EXPECT_FALSE(child.Wait(1000));
+    StubBar bar;
+    ASSERT_NE(bar.window, nullptr);
+    DWORD code = 999;
+    ASSERT_TRUE(child.Wait(30000, &code));
+    EXPECT_EQ(code, 0u);
+    ASSERT_EQ(g_received.size(), 1u);
+    EXPECT_EQ(g_received[0].code, 4097u);
+    EXPECT_EQ(g_received[0].text, folder + "\\x.pmcmd");
+    CloseHandle(instance);
 }
 
 TEST(StartupEndToEnd, SafeModeAsksWhetherToResetTheSettings)
