@@ -3,6 +3,7 @@
 #include "pmtest_e2e.h"
 #include <shlwapi.h>
 #include <algorithm>
+#include <cstring>
 
 using namespace pmtest;
 
@@ -196,13 +197,76 @@ TEST(StartupEndToEnd, ASecondStartWaitsForTheWindowOfABarThatIsStillStarting)
 
 TEST(StartupEndToEnd, SafeModeAsksWhetherToResetTheSettings)
 {
-    std::string folder = StageInstallation("safemode");
+    // Yes starts from the configuration's defaults (160 pixels at the right
+    // edge); No keeps the user's 200 pixels.
+    for (const char* answer : {"yes", "no"}) {
+        SCOPED_TRACE(answer);
+        std::string folder = StageInstallation(std::string("safemode-") + answer);
+        std::string settings = folder + "\\settings";
+        CreateDirectoryA(settings.c_str(), nullptr);
+        WriteText(settings + "\\settings.xml",
+                  "<?xml version=\"1.0\"?><config><settings><item name=\"windowWidth\" value=\"200\"/>"
+                  "<item name=\"screenEdge\" value=\"1\"/></settings></config>");
+        Child child;
+        ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\" /safemode"));
+        ProcessResult box = Probe(std::string("msgbox Pelmora 20000 ") + answer + " " + std::to_string(child.pid));
+        EXPECT_EQ(box.exitCode, 0u) << box.output;
+        EXPECT_NE(box.output.find("text=Do you want to reset all settings?"), std::string::npos) << box.output;
+        ProcessResult bar = Probe("window PelmoraWndv10 20000");
+        EXPECT_EQ(bar.exitCode, 0u) << bar.output;
+        const char* rect = std::string(answer) == "yes" ? "rect=1120,0,1280," : "rect=1080,0,1280,";
+        EXPECT_NE(bar.output.find(rect), std::string::npos) << bar.output;
+        EXPECT_EQ(RunToEnd(child), 0u);
+    }
+}
+
+namespace {
+
+struct BarSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindBarOf(HWND h, LPARAM l)
+{
+    auto* search = reinterpret_cast<BarSearch*>(l);
+    char cls[64] = "";
+    DWORD pid = 0;
+    GetClassNameA(h, cls, sizeof cls);
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == search->pid && !strcmp(cls, "PelmoraWndv10") && IsWindowVisible(h)) {
+        search->found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// The shown bar window of one process, waiting for it at most timeoutMs.
+HWND BarOf(Child& child, DWORD timeoutMs)
+{
+    BarSearch search = {child.pid, nullptr};
+    for (DWORD start = GetTickCount(); !search.found && GetTickCount() - start < timeoutMs; child.Wait(100))
+        EnumWindows(FindBarOf, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+}  // namespace
+
+TEST(StartupEndToEnd, ASecondStartWithItsOwnSettingsFolderStartsItsOwnBar)
+{
+    std::string folder = StageInstallation("second-config");
+    StubBar running;
+    ASSERT_NE(running.window, nullptr);
+    g_received.clear();
     Child child;
-    ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + folder + "\\settings\" /safemode"));
-    ProcessResult box = Probe("msgbox Pelmora 20000 no " + std::to_string(child.pid));
-    EXPECT_EQ(box.exitCode, 0u) << box.output;
-    EXPECT_NE(box.output.find("text=Do you want to reset all settings?"), std::string::npos) << box.output;
-    EXPECT_EQ(RunToEnd(child), 0u);
+    ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + folder + "\\settings\" a.pmcmd"));
+    HWND bar = BarOf(child, 30000);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(g_received.empty());
+    PostMessageA(bar, WM_CLOSE, 0, 0);
+    DWORD code = 999;
+    EXPECT_TRUE(child.Wait(30000, &code));
+    EXPECT_EQ(code, 0u);
 }
 
 TEST(StartupEndToEnd, TheLogStartsWithTheMainThreadAndEndsWithTheEndOfMain)
@@ -216,6 +280,12 @@ TEST(StartupEndToEnd, TheLogStartsWithTheMainThreadAndEndsWithTheEndOfMain)
     EXPECT_NE(lines.front().find(".\\main.cpp("), std::string::npos) << lines.front();
     EXPECT_NE(lines.front().find("Main thread started "), std::string::npos) << lines.front();
     EXPECT_NE(lines.back().find("End of main"), std::string::npos) << lines.back();
+    // The installation folder was recorded.
+    char dir[MAX_PATH] = "";
+    DWORD size = sizeof dir;
+    ASSERT_EQ(SHGetValueA(HKEY_CURRENT_USER, "Software\\Vantorq\\Pelmora\\1.0", "installDir", nullptr, dir, &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(_strnicmp(dir, folder.c_str(), folder.size()), 0) << dir;
 }
 
 TEST(StartupEndToEnd, ADamagedSettingsFileGivesWayToItsBackup)
