@@ -59,38 +59,6 @@ TEST(StartupEndToEnd, MissingOrBrokenConfigurationShowsOneErrorAndExitsWithZero)
     }
 }
 
-TEST(StartupEndToEnd, RegserverWritesTheFileTypesAndTheServerAndUnregserverRemovesThem)
-{
-    std::string folder = StageInstallation("regserver");
-    const char* types[] = {"pmi", "pmpackage", "pmcmd", "pmslideshow", "pmcmdline"};
-    const std::string clsid = "CLSID\\{5C3D2A10-7E4B-4F61-9A2C-1B8E6D0F4A03}";
-    const std::string typelib = "TypeLib\\{5C3D2A10-7E4B-4F61-9A2C-1B8E6D0F4A01}";
-
-    // With both switches, registration wins.
-    Child reg;
-    ASSERT_TRUE(StartPelmora(reg, folder, "/regserver -unregserver"));
-    DWORD code = 999;
-    ASSERT_TRUE(reg.Wait(30000, &code));
-    EXPECT_EQ(code, 0u);
-    for (const char* t : types) {
-        std::string key = std::string(".") + t + "\\shell\\open";
-        EXPECT_EQ(RegDefault(key + "\\command"), "\"" + folder + "\\pelmora.exe\" \"%1\"") << t;
-        EXPECT_EQ(RegDefault(key + "\\ddeexec"), "open %1") << t;
-        EXPECT_EQ(RegDefault(key + "\\ddeexec\\application"), "pelmora") << t;
-        EXPECT_EQ(RegDefault(key + "\\ddeexec\\topic"), "system") << t;
-    }
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, clsid));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, typelib));
-
-    Child unreg;
-    ASSERT_TRUE(StartPelmora(unreg, folder, "-UnRegServer"));
-    ASSERT_TRUE(unreg.Wait(30000, &code));
-    EXPECT_EQ(code, 0u);
-    for (const char* t : types) EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::string(".") + t)) << t;
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, clsid));
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, typelib));
-}
-
 namespace {
 
 struct Received {
@@ -132,6 +100,60 @@ struct StubBar {
 };
 
 }  // namespace
+
+TEST(StartupEndToEnd, RegserverWritesTheFileTypesAndTheServerAndUnregserverRemovesThem)
+{
+    std::string folder = StageInstallation("regserver");
+    const char* types[] = {"pmi", "pmpackage", "pmcmd", "pmslideshow", "pmcmdline"};
+    const std::string clsid = "CLSID\\{5C3D2A10-7E4B-4F61-9A2C-1B8E6D0F4A03}";
+    const std::string typelib = "TypeLib\\{5C3D2A10-7E4B-4F61-9A2C-1B8E6D0F4A01}";
+
+    // Registration reads no configuration and asks no running bar.
+    DeleteFileA((folder + "\\pelmora.xml").c_str());
+    StubBar running;
+    g_received.clear();
+
+    // With both switches, registration wins.
+    Child reg;
+    ASSERT_TRUE(StartPelmora(reg, folder, "/regserver -unregserver"));
+    DWORD code = 999;
+    ASSERT_TRUE(reg.Wait(30000, &code));
+    EXPECT_EQ(code, 0u);
+    for (const char* t : types) {
+        std::string key = std::string(".") + t + "\\shell\\open";
+        EXPECT_EQ(RegDefault(key + "\\command"), "\"" + folder + "\\pelmora.exe\" \"%1\"") << t;
+        EXPECT_EQ(RegDefault(key + "\\ddeexec"), "open %1") << t;
+        EXPECT_EQ(RegDefault(key + "\\ddeexec\\application"), "pelmora") << t;
+        EXPECT_EQ(RegDefault(key + "\\ddeexec\\topic"), "system") << t;
+    }
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, clsid));
+    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, typelib));
+
+    Child unreg;
+    ASSERT_TRUE(StartPelmora(unreg, folder, "-UnRegServer"));
+    ASSERT_TRUE(unreg.Wait(30000, &code));
+    EXPECT_EQ(code, 0u);
+    for (const char* t : types) EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::string(".") + t)) << t;
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, clsid));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, typelib));
+    EXPECT_TRUE(g_received.empty());
+}
+
+TEST(StartupEndToEnd, AWrongCommandLineShowsTheParsersTextAndExitsWithZero)
+{
+    std::string folder = StageInstallation("bad-switch");
+    Child child;
+    ASSERT_TRUE(StartPelmora(child, folder, "-bogus -config \"" + folder + "\\settings\""));
+    ProcessResult box = Probe("msgbox Pelmora 20000 ok " + std::to_string(child.pid));
+    EXPECT_EQ(box.exitCode, 0u) << box.output;
+    EXPECT_NE(box.output.find("text=Unknown switch: -bogus"), std::string::npos) << box.output;
+    EXPECT_NE(box.output.find("-config param  - Set configuration directory"), std::string::npos) << box.output;
+    DWORD code = 999;
+    ASSERT_TRUE(child.Wait(20000, &code));
+    EXPECT_EQ(code, 0u);
+    EXPECT_EQ(FindWindowA("PelmoraWndv10", nullptr), nullptr);
+}
+
 
 TEST(StartupEndToEnd, ASecondStartHandsItsFilesToTheRunningBarAndEnds)
 {
