@@ -289,11 +289,14 @@ CXMLElementPtr Convert(IXMLDOMNode* node) {
 // A view of the first bytes as ASCII (UTF-16 texts lose their zero bytes).
 std::string AsciiView(const std::string& bytes) {
     size_t n = bytes.size() < 65536 ? bytes.size() : 65536;
-    bool utf16 = n >= 2 && ((unsigned char)bytes[0] == 0xFF && (unsigned char)bytes[1] == 0xFE);
-    if (!utf16 && n >= 2 && bytes[0] == '<' && bytes[1] == 0) utf16 = true;
+    const unsigned char b0 = n >= 1 ? (unsigned char)bytes[0] : 0, b1 = n >= 2 ? (unsigned char)bytes[1] : 0;
+    // Which byte of each pair holds the character: 0 little-endian, 1 big-endian.
+    int keep = -1;
+    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == '<' && b1 == 0 && n >= 2)) keep = 0;
+    else if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 == '<')) keep = 1;
     std::string v;
     for (size_t i = 0; i < n; ++i) {
-        if (utf16 && (i % 2) == 1) continue;
+        if (keep >= 0 && (int)(i % 2) != keep) continue;
         v += bytes[i];
     }
     return v;

@@ -106,6 +106,21 @@ TEST(Xml, LoadFailuresHaveDistinctStatuses) {
         EXPECT_EQ(c.status, status) << c.text;
         EXPECT_FALSE(error.empty());
     }
+    // A document type declaration is refused in either byte order of UTF-16 too.
+    const std::string doctype = "<!DOCTYPE r [<!ENTITY e SYSTEM \"file:///c:/windows/win.ini\">]><r>&e;</r>";
+    for (bool bigEndian : {false, true}) {
+        std::string text = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char c : doctype) {
+            if (bigEndian) text += '\0';
+            text += c;
+            if (!bigEndian) text += '\0';
+        }
+        CXMLFile f;
+        int status = 0;
+        std::string error;
+        EXPECT_FALSE(f.LoadText(text, status, error)) << bigEndian;
+        EXPECT_EQ(XML_ERR_DTD, status) << bigEndian << " " << error;
+    }
     // A missing file fails with status 0, so that a chain of candidates goes on.
     CXMLFile f;
     int status = -1;
