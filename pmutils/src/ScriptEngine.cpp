@@ -96,6 +96,7 @@ public:
     std::map<std::string, std::string> itemLanguage;  // item -> program id of its script
     std::vector<std::string> scriptNames;             // source context cookie - 1
     std::vector<std::string> errors;
+    size_t reported = 0;  // errors reported so far (the list itself is capped)
     SCRIPTSTATE state = SCRIPTSTATE_UNINITIALIZED;
 
     ~Impl() { Shutdown(); }
@@ -109,6 +110,7 @@ public:
         if (errors.size() >= kMaxErrors)
             errors.erase(errors.begin());
         errors.push_back(text);
+        ++reported;
         std::string line = text;
         std::replace(line.begin(), line.end(), '\n', ';');
         PMLOG << "Script error: " << line << std::endl;
@@ -367,12 +369,12 @@ HRESULT CScriptEngine::Impl::Parse(Engine& e, const std::string& item, const std
     std::wstring code = std2w(text);
     std::wstring witem = std2w(item);
     EXCEPINFO ei = {};
-    size_t before = errors.size();
+    size_t before = reported;
     DWORD cookie = AddScriptName(name);
     HRESULT hr = e.parse->ParseScriptText(code.c_str(), item.empty() ? nullptr : witem.c_str(), nullptr, nullptr,
                                           cookie, 0, flags, result, &ei);
     // Errors the engine did not hand to the site are reported here.
-    if (FAILED(hr) && errors.size() == before && hr != HRESULT(SCRIPT_E_REPORTED)) {
+    if (FAILED(hr) && reported == before && hr != HRESULT(SCRIPT_E_REPORTED)) {
         std::string msg = hr == DISP_E_EXCEPTION ? ExcepText(ei, hr) : HResultText(hr);
         if (!name.empty())
             msg += "\nScript: " + name;
@@ -572,13 +574,13 @@ HRESULT CScriptEngine::CallFunction(const std::string& item, const std::string& 
     DISPPARAMS dp = {reversed.empty() ? nullptr : reversed.data(), nullptr, argCount, 0};
     EXCEPINFO ei = {};
     UINT argErr = 0;
-    size_t before = m_impl->errors.size();
+    size_t before = m_impl->reported;
     VARIANT local;
     VariantInit(&local);
     hr = disp->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &dp, result ? result : &local, &ei, &argErr);
     VariantClear(&local);
     disp->Release();
-    if (FAILED(hr) && m_impl->errors.size() == before && hr != HRESULT(SCRIPT_E_REPORTED)) {
+    if (FAILED(hr) && m_impl->reported == before && hr != HRESULT(SCRIPT_E_REPORTED)) {
         std::string msg = hr == DISP_E_EXCEPTION ? ExcepText(ei, hr) : HResultText(hr);
         m_impl->ReportError(msg + "\nFunction: " + function);
     }

@@ -2,6 +2,7 @@
 // named items called from scripts, values back to C++, error texts with lines,
 // silent mode and clean failures.
 #include <gtest/gtest.h>
+#include <pmutils/MessageBox.h>
 #include <pmutils/ScriptEngine.h>
 #include <oleauto.h>
 #include <atomic>
@@ -302,6 +303,31 @@ TEST_F(EngineFixture, OnlyTheLatestErrorsAreKept)
     ASSERT_EQ(engine.GetErrors().size(), 100u);
     EXPECT_NE(engine.GetErrors().front().find("failure 51"), std::string::npos) << engine.GetErrors().front();
     EXPECT_NE(engine.GetLastErrorText().find("failure 150"), std::string::npos) << engine.GetLastErrorText();
+
+    // With the list full, each further error is still reported exactly once.
+    std::vector<std::string> shown;
+    MessageBoxHandler old = SetMessageBoxHandler([&](CMessageBoxRequest& r) {
+        shown.push_back(r.text);
+        return IDOK;
+    });
+    engine.SetSilent(false);
+    const char* failing[][2] = {
+        {"js", "var a = 1;\nthrow new Error('past the cap');"},
+        {"js", "function f( {"},
+        {"vbscript", "Dim a\na = 1\nCall NoSuchSub(a)"},
+    };
+    for (const auto& f : failing) {
+        shown.clear();
+        EXPECT_NE(engine.RunScript("", f[0], f[1], "Exec:cap"), S_OK) << f[1];
+        EXPECT_EQ(shown.size(), 1u) << f[1];
+        ASSERT_EQ(engine.GetErrors().size(), 100u);
+        EXPECT_NE(engine.GetErrors()[98], engine.GetErrors()[99]) << "reported twice: " << f[1];
+    }
+    shown.clear();
+    VARIANT n = Int(151), r;
+    EXPECT_HRESULT_FAILED(engine.CallFunction("", "fail", &n, 1, &r));
+    EXPECT_EQ(shown.size(), 1u);
+    SetMessageBoxHandler(old);
 }
 
 TEST_F(EngineFixture, UnknownFunctionAndLanguageFailCleanly)
