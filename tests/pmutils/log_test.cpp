@@ -5,6 +5,8 @@
 #include "pmtest.h"
 #include <thread>
 
+extern "C" __declspec(dllimport) void LogFromModule(int n);
+
 namespace {
 
 std::vector<std::string> LogLines(const std::string& path) {
@@ -22,11 +24,19 @@ TEST(Log, LinesOfExeAndLibraryLandInOneFileInOrder) {
     CLog::get() << logentry << CSignature("main", 127) << "Main thread started " << 304 << std::endl;
     DumpThreadInfo("Main thread");  // written by pmutils.dll itself
     PMLOG << "wide " << std::wstring(L"text") << ", " << 2.5 << ", " << true << logend;
+    LogFromModule(1);  // a module of its own (as a plug-in)
     CLog::get() << logentry << CSignature("c:\\src\\host\\MainWnd.cpp", 9) << "End of main\n" << std::endl;
+    LogFromModule(2);
     CLog::reset();
 
     std::vector<std::string> lines = LogLines(file);
-    ASSERT_EQ(4u, lines.size());
+    ASSERT_EQ(6u, lines.size());
+    for (int i : {3, 5}) {
+        EXPECT_NE(std::string::npos, lines[i].find(".\\log_module.cpp(")) << lines[i];
+        EXPECT_NE(std::string::npos, lines[i].find("module line " + std::to_string(i == 3 ? 1 : 2))) << lines[i];
+    }
+    lines.erase(lines.begin() + 5);
+    lines.erase(lines.begin() + 3);
     EXPECT_NE(std::string::npos, lines[0].find(".\\main.cpp(127) Main thread started 304"));
     EXPECT_NE(std::string::npos, lines[1].find(".\\Log.cpp("));
     EXPECT_NE(std::string::npos, lines[1].find("\"Main thread\" id " + std::to_string(GetCurrentThreadId())));

@@ -5,6 +5,9 @@
 #include <pmutils/Thread.h>
 #include <pmutils/Time.h>
 #include <atomic>
+#include <cstdio>
+#include <windows.h>
+#include <wincrypt.h>
 
 TEST(Crypt, RoundTripAndTheCodedTextDiffersFromThePlainOne) {
     for (std::string plain : {std::string("s3cret pass"), std::string(1, 'x'), std::string("\xE4\xF6\xFC \x01\x7F")}) {
@@ -20,8 +23,33 @@ TEST(Crypt, RoundTripAndTheCodedTextDiffersFromThePlainOne) {
     EXPECT_EQ("", plain);
 }
 
+namespace {
+
+// Well-formed protected data under a key that is not this user's plain one (the
+// same data protected with a secret of its own), in the stored hex form.
+std::string CodedUnderAnotherKey(const std::string& plain) {
+    DATA_BLOB in = {(DWORD)plain.size(), (BYTE*)plain.data()};
+    char secret[] = "another user";
+    DATA_BLOB entropy = {(DWORD)sizeof secret, (BYTE*)secret};
+    DATA_BLOB out = {0, nullptr};
+    if (!CryptProtectData(&in, L"Pelmora", &entropy, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out))
+        return std::string();
+    std::string hex;
+    for (DWORD i = 0; i < out.cbData; ++i) {
+        char b[3];
+        snprintf(b, sizeof b, "%02x", out.pbData[i]);
+        hex += b;
+    }
+    LocalFree(out.pbData);
+    return hex;
+}
+
+}  // namespace
+
 TEST(Crypt, ForeignOrDamagedTextsFailCleanly) {
     std::string coded = encrypt("password");
+    std::string foreign = CodedUnderAnotherKey("password");
+    ASSERT_FALSE(foreign.empty());
     std::string flipped = coded;
     size_t at = flipped.size() - 48;  // a byte of the protected payload
     flipped[at] = flipped[at] == '0' ? '1' : '0';
@@ -31,6 +59,7 @@ TEST(Crypt, ForeignOrDamagedTextsFailCleanly) {
         "zz" + coded,        // not hex
         coded.substr(0, coded.size() - 8),  // cut short
         flipped,             // one bit changed
+        foreign,             // whole, but protected under another key
         "0123456789abcdef0123456789abcdef",  // hex, but no protected data (as from another user's store)
     };
     for (const std::string& c : cases) {
