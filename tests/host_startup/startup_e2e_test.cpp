@@ -139,6 +139,36 @@ TEST(StartupEndToEnd, RegserverWritesTheFileTypesAndTheServerAndUnregserverRemov
     EXPECT_TRUE(g_received.empty());
 }
 
+TEST(StartupEndToEnd, ASkinOrLanguageThatCannotBeLoadedShowsOneMessageAndEnds)
+{
+    struct Case {
+        const char* name;
+        const char* from;  // moved away in the copy of the installation
+        const char* to;
+        const char* text;
+    } cases[] = {
+        {"no-skin", "skins\\blue", "skins\\gone", "text=Cannot load skin.\n"},
+        {"no-language", "languages\\english.xml", "languages\\gone.txt", "text=Cannot load language.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string folder = StageInstallation(c.name);
+        ASSERT_TRUE(MoveFileA((folder + "\\" + c.from).c_str(), (folder + "\\" + c.to).c_str()));
+        Child child;
+        ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + folder + "\\settings\""));
+        ProcessResult box = Probe("msgbox Pelmora 20000 ok " + std::to_string(child.pid));
+        EXPECT_EQ(box.exitCode, 0u) << box.output;
+        std::string text = box.output;
+        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        EXPECT_EQ(text.find(c.text), 0u) << box.output;
+        // The last try fails silently: no second box, no bar.
+        DWORD code = 999;
+        ASSERT_TRUE(child.Wait(20000, &code));
+        EXPECT_EQ(code, 0u);
+        EXPECT_EQ(FindWindowA("PelmoraWndv10", nullptr), nullptr);
+    }
+}
+
 TEST(StartupEndToEnd, AWrongCommandLineShowsTheParsersTextAndExitsWithZero)
 {
     std::string folder = StageInstallation("bad-switch");
