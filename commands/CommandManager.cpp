@@ -1,7 +1,9 @@
 #include "CommandManager.h"
 #include <pmutils/Log.h>
 #include <pmutils/Texts.h>
+#include <algorithm>
 #include <ostream>
+#include <vector>
 #include <stdlib.h>
 #include <string.h>
 #include "CommandBitmap.h"
@@ -76,9 +78,37 @@ CCommandManagerImpl* CCommandManagerImpl::Create()
     return object;
 }
 
-CCommandManagerImpl::CCommandManagerImpl() {}
+namespace {
 
-CCommandManagerImpl::~CCommandManagerImpl() {}
+// The managers alive in this process (as a rule one).
+std::vector<CCommandManagerImpl*>& LiveManagers()
+{
+    static std::vector<CCommandManagerImpl*> managers;
+    return managers;
+}
+
+}  // namespace
+
+CCommandManagerImpl::CCommandManagerImpl()
+{
+    LiveManagers().push_back(this);
+}
+
+CCommandManagerImpl::~CCommandManagerImpl()
+{
+    auto& managers = LiveManagers();
+    managers.erase(std::remove(managers.begin(), managers.end(), this), managers.end());
+}
+
+CCommandManagerImpl* CCommandManagerImpl::FromInterface(ICommandManager* manager)
+{
+    if (!manager)
+        return nullptr;
+    for (CCommandManagerImpl* m : LiveManagers())
+        if (static_cast<ICommandManager*>(m) == manager)
+            return m;
+    return nullptr;
+}
 
 namespace {
 
@@ -503,6 +533,7 @@ void BuildMenuImageTable(CMenuImageTable& table, ICommandManager* manager, IComm
     const int count = GetMenuItemCount(menu);
     if (count < 0 || !manager)
         return;
+    CCommandManagerImpl* own = CCommandManagerImpl::FromInterface(manager);
     for (int position = 0; position < count; ++position) {
         const UINT id = GetMenuItemID(menu, position);
         if (id == 0)
@@ -512,12 +543,18 @@ void BuildMenuImageTable(CMenuImageTable& table, ICommandManager* manager, IComm
                 BuildMenuImageTable(table, manager, panelTarget, submenu);
         }
         INT image = -1;
-        BSTR name = nullptr;
-        if (SUCCEEDED(manager->GetCommandName(INT(id), &name))) {
-            if (FAILED(manager->GetCommandImage(name, &image)))
-                image = -1;
+        if (own) {
+            // A command's image by its id: its caption may differ from its
+            // name, or be another command's name.
+            image = own->Data().GetImage(int(id));
+        } else {
+            BSTR name = nullptr;
+            if (SUCCEEDED(manager->GetCommandName(INT(id), &name))) {
+                if (FAILED(manager->GetCommandImage(name, &image)))
+                    image = -1;
+            }
+            SysFreeString(name);
         }
-        SysFreeString(name);
         if (image == -1 && panelTarget) {
             INT privateImage = -1;
             if (SUCCEEDED(panelTarget->GetPrivateCommandImage(INT(id), &privateImage)))

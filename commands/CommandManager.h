@@ -37,6 +37,11 @@ public:
 
     const CCommandData& Data() const { return m_data; }
 
+    // The manager behind an interface pointer when it is one of this
+    // program's own (live) managers, else null. Foreign objects are only
+    // compared, never inspected.
+    static CCommandManagerImpl* FromInterface(ICommandManager* manager);
+
     // ICommandManager
     STDMETHOD(RegisterCommandTarget)(BSTR name, ICommandTarget* target, INT* cookie) override;
     STDMETHOD(UnregisterCommandTarget)(INT cookie) override;

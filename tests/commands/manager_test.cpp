@@ -420,7 +420,9 @@ TEST_F(Routing, MenuImageTable)
     CMenuImageTable table;
     BuildMenuImageTable(table, manager, &panel, menu);
     // Submenus first; commands without images and separators are left out.
-    EXPECT_EQ(table, (CMenuImageTable{{50001u, 0}, {50003u, 7}, {77u, 4}}));
+    // "close" is shown as "Close it": its image is found by its id, at the top
+    // and in the submenu alike.
+    EXPECT_EQ(table, (CMenuImageTable{{50001u, 0}, {50003u, 7}, {50002u, 1}, {50002u, 1}, {77u, 4}}));
     DestroyMenu(menu);
 }
 
