@@ -89,6 +89,8 @@ TEST_F(HostScript, JScriptReachesTheHostServices)
         "var openError = 'none', shortError = 'none';\n"
         "try { pelmora.OpenXml('" + path + "', ''); } catch (e) { openError = e.number; }\n"
         "try { pelmora.OpenXml('" + path + "'); } catch (e) { shortError = e.number; }\n"
+        "var version = 'none';\n"
+        "try { pelmora.GetVersion(0, 0, 0); version = 'called'; } catch (e) { version = e.number; }\n"
         "pelmora.Log('script says ' + hover + ' \\u00e9t\\u00e9');\n";
     ASSERT_EQ(engine.RunScript("", "js", script, "host.js"), S_OK) << engine.GetLastErrorText();
     EXPECT_TRUE(engine.GetErrors().empty()) << engine.GetLastErrorText();
@@ -104,6 +106,13 @@ TEST_F(HostScript, JScriptReachesTheHostServices)
     Variant shortError;
     ASSERT_EQ(engine.CalcExpression("js", "shortError", "calc", shortError.Out()), S_OK);
     EXPECT_EQ(shortError.ToInt(), static_cast<int>(DISP_E_BADPARAMCOUNT));
+    // JScript hands plain values for the three out-parameters: the call is
+    // accepted, but the values cannot come back to it (they are read through
+    // Invoke by reference below).
+    Variant version;
+    ASSERT_EQ(engine.CalcExpression("js", "version", "calc", version.Out()), S_OK);
+    EXPECT_EQ(version.ToString(), "called");
+
     engine.Shutdown();
 
     // One line with the host's source signature and the text, wide characters
