@@ -1,5 +1,7 @@
 // Coded settings over the data protection of the current user.
 #include <pmutils/Crypt.h>
+#include <pmutils/Log.h>
+#include <pmutils/Texts.h>
 #include <windows.h>
 #include <wincrypt.h>
 
@@ -41,7 +43,11 @@ std::string encrypt(const std::string& plain) {
     if (plain.empty()) return std::string();
     DATA_BLOB in = {(DWORD)plain.size(), (BYTE*)plain.data()};
     DATA_BLOB out = {0, nullptr};
-    if (!CryptProtectData(&in, L"Pelmora", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return std::string();
+    if (!CryptProtectData(&in, L"Pelmora", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+        // Never the text itself: it is a secret.
+        PMLOG << "Cannot code a setting: " << cpp::GetLastErrorMsg() << logend;
+        return std::string();
+    }
     std::string r = ToHex(out.pbData, out.cbData);
     LocalFree(out.pbData);
     return r;

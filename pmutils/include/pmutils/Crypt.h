@@ -4,7 +4,8 @@
 #include <pmutils/export.h>
 #include <string>
 
-// The coded form of a text ("" stays "").
+// The coded form of a text ("" stays ""); "" (and a log line) when the system
+// cannot protect it, so a secret is never stored in the clear.
 PMUTILS_API std::string encrypt(const std::string& plain);
 // The plain text; "" when the text is empty, not a coded text, damaged, or coded
 // for another user.
