@@ -350,6 +350,33 @@ TEST_F(MainWindow, ShellNotifications)
     EXPECT_EQ("1160,0,1280,1024", RectText(WindowRect(bar)));
 }
 
+TEST_F(MainWindow, AFullScreenDesktopGoesRightBehindTheBar)
+{
+    // When the desktop itself is in front, the bar is not sent to the bottom:
+    // the desktop window is put right behind it.
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "WorkerW";
+    RegisterClassA(&wc);
+    Set(ALWAYS_ON_TOP, 0);
+    ASSERT_TRUE(Open());
+    HWND desktop = CreateWindowExA(0, "WorkerW", "", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024, nullptr, nullptr,
+                                   nullptr, nullptr);
+    ASSERT_TRUE(desktop);
+    SetForegroundWindow(desktop);
+    pmtest::Pump(50);
+    ASSERT_EQ(desktop, GetForegroundWindow());
+    ASSERT_TRUE(IsAbove(desktop, bar));
+
+    SendMessageA(bar, WM_USER + 100, ABN_FULLSCREENAPP, 1);
+    EXPECT_TRUE(IsAbove(bar, desktop));
+    EXPECT_EQ(desktop, GetWindow(bar, GW_HWNDNEXT));
+    EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
+    DestroyWindow(desktop);
+    UnregisterClassA("WorkerW", GetModuleHandleA(nullptr));
+}
+
 namespace {
 
 // Reads the first item of the menu that is open and closes it.
@@ -495,6 +522,58 @@ TEST_F(MainWindow, AutoHideCommandsAndThePolling)
     EXPECT_EQ(0, Get(AUTOHIDE));
     EXPECT_TRUE(impl->IsShown());
     EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
+}
+
+TEST_F(MainWindow, AStripOfNoWidthStillExpandsAtTheEdgePixel)
+{
+    Set(WINDOW_WIDTH, 160);
+    Set(AUTOHIDE, 1);
+    Set(AUTOHIDE_WIDTH, 0);
+    Set(AUTOHIDE_HIDE_DELAY, 100);
+    Set(AUTOHIDE_SHOW_DELAY, 100);
+    Set(AUTOHIDE_ANIMATION, 0);
+    SetCursorPos(300, 500);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(Command("hidepelmora"));
+    ASSERT_FALSE(impl->IsShown());
+    EXPECT_EQ(0, WindowRect(bar).right - WindowRect(bar).left);
+    SetCursorPos(1279, 500);
+    pmtest::Pump(600);
+    EXPECT_TRUE(impl->IsShown());
+    EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
+}
+
+TEST_F(MainWindow, AHeldMouseButtonKeepsTheStripCollapsed)
+{
+    Set(WINDOW_WIDTH, 160);
+    Set(AUTOHIDE, 1);
+    Set(AUTOHIDE_WIDTH, 3);
+    Set(AUTOHIDE_HIDE_DELAY, 100);
+    Set(AUTOHIDE_SHOW_DELAY, 100);
+    Set(AUTOHIDE_ANIMATION, 0);
+    SetCursorPos(300, 500);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(Command("hidepelmora"));
+    ASSERT_FALSE(impl->IsShown());
+
+    SetCursorPos(1279, 500);
+    INPUT press = {};
+    press.type = INPUT_MOUSE;
+    press.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    SendInput(1, &press, sizeof(press));
+    pmtest::Pump(600);
+    const bool held = GetAsyncKeyState(VK_LBUTTON) < 0;
+    const bool shownWhileHeld = impl->IsShown();
+    INPUT release = press;
+    release.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(1, &release, sizeof(release));
+    ASSERT_TRUE(held) << "the button press did not arrive";
+    EXPECT_FALSE(shownWhileHeld);
+    EXPECT_EQ(3, WindowRect(bar).right - WindowRect(bar).left);
+
+    // Released over the strip, it expands as usual.
+    pmtest::Pump(600);
+    EXPECT_TRUE(impl->IsShown());
 }
 
 TEST_F(MainWindow, OptionsThatEndAutoHideShowACollapsedBar)
