@@ -516,8 +516,11 @@ void CMainWnd::Impl::ApplyWindowSettings()
     } else {
         SetWindowLongA(m_hWnd, GWL_STYLE, GetWindowLongA(m_hWnd, GWL_STYLE) & ~kFrameBits);
         RegisterAppBar(m_hWnd, false);
-        RegisterAppBar(m_hWnd, true);
-        SetBarWidth(Setting(WINDOW_WIDTH), false, true);
+        // A bar hidden to the tray reserves nothing; "restore" docks it again.
+        if (::IsWindowVisible(m_hWnd)) {
+            RegisterAppBar(m_hWnd, true);
+            SetBarWidth(Setting(WINDOW_WIDTH), false, true);
+        }
     }
     UpdateWindowTitle();
     // On top, at the bottom, or plain: a plain bar leaves the top-most band and

@@ -922,3 +922,20 @@ TEST_F(MainWindow, ReservedScreenSpace)
     EXPECT_EQ(0, Get(AUTOHIDE));
     EXPECT_EQ(1120, FreeRightEdgeForAnotherBar());  // restored without auto-hide
 }
+
+TEST_F(MainWindow, OptionsAppliedToAHiddenBarReserveNothing)
+{
+    // Hidden to the tray, the options are applied from the tray menu: the bar
+    // stays hidden and keeps no strip of the screen until it is restored.
+    Set(WINDOW_WIDTH, 160);
+    ASSERT_TRUE(Open());
+    EXPECT_TRUE(Command("minimize"));
+    Set(WINDOW_WIDTH, 200);
+    impl->ApplyWindowSettings();
+    EXPECT_FALSE(IsWindowVisible(bar));
+    EXPECT_EQ(1280, FreeRightEdgeForAnotherBar());
+    EXPECT_TRUE(Command("restore"));
+    EXPECT_TRUE(IsWindowVisible(bar));
+    EXPECT_EQ("1080,0,1280,1024", RectText(WindowRect(bar)));
+    EXPECT_EQ(1080, FreeRightEdgeForAnotherBar());
+}
