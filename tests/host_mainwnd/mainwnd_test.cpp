@@ -602,15 +602,32 @@ TEST_F(MainWindow, OptionsThatEndAutoHideShowACollapsedBar)
     }
 }
 
-TEST_F(MainWindow, SlideAnimationOnCollapse)
+TEST_F(MainWindow, AnimationsSlideOrBlendTowardsTheEdge)
 {
-    Set(AUTOHIDE_ANIMATION, 1);
-    Set(AUTOHIDE_ANIMATION_SPEED, 150);
-    ASSERT_TRUE(Open());
-    EXPECT_TRUE(Command("hidepelmora"));
-    ASSERT_EQ(1u, animations.size());
-    EXPECT_EQ(static_cast<DWORD>(AW_SLIDE | AW_HIDE | AW_HOR_POSITIVE), animations[0]);
-    EXPECT_TRUE(IsWindowVisible(bar));
+    // Collapsing moves away from the screen's middle, expanding towards it.
+    const DWORD toRight = AW_HOR_POSITIVE, toLeft = AW_HOR_NEGATIVE;
+    struct { int edge, animation; DWORD collapse, expand; } cases[] = {
+        {1, 1, AW_SLIDE | AW_HIDE | toRight, AW_SLIDE | AW_ACTIVATE | toLeft},
+        {0, 1, AW_SLIDE | AW_HIDE | toLeft, AW_SLIDE | AW_ACTIVATE | toRight},
+        {1, 2, AW_BLEND | AW_HIDE | toRight, AW_BLEND | AW_ACTIVATE | toLeft},
+        {0, 2, AW_BLEND | AW_HIDE | toLeft, AW_BLEND | AW_ACTIVATE | toRight},
+    };
+    for (auto& c : cases) {
+        Set(SCREEN_EDGE, c.edge);
+        Set(AUTOHIDE, 0);
+        Set(AUTOHIDE_ANIMATION, c.animation);
+        Set(AUTOHIDE_ANIMATION_SPEED, 150);
+        ASSERT_TRUE(Open());
+        animations.clear();
+        EXPECT_TRUE(Command("hidepelmora"));
+        EXPECT_TRUE(IsWindowVisible(bar));
+        EXPECT_TRUE(Command("togglepelmora"));  // collapsed: auto-hide off, expanded
+        EXPECT_TRUE(IsWindowVisible(bar));
+        ASSERT_EQ(2u, animations.size()) << c.edge << " " << c.animation;
+        EXPECT_EQ(c.collapse, animations[0]) << c.edge << " " << c.animation;
+        EXPECT_EQ(c.expand, animations[1]) << c.edge << " " << c.animation;
+        Close();
+    }
 }
 
 TEST_F(MainWindow, AMinimizedAutoHiddenBarStaysHidden)
