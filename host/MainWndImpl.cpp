@@ -453,12 +453,14 @@ void CMainWnd::Impl::ArrangePanels()
 {
     if (!m_hWnd || !m_shown)
         return;
-    RECT window;
-    ::GetWindowRect(m_hWnd, &window);
+    // Children are placed in the client area: a floating bar with a caption
+    // and frame has less room than its window rectangle.
+    RECT client;
+    ::GetClientRect(m_hWnd, &client);
 
     appbar::LayoutInput in;
-    in.width = window.right - window.left;
-    in.height = window.bottom - window.top;
+    in.width = client.right - client.left;
+    in.height = client.bottom - client.top;
     in.edge = GetDockEdge();
     pm::CSkinManagerPtr skins = Skins();
     in.border = MetricOf(skins, seBorder, "width");
@@ -479,6 +481,7 @@ void CMainWnd::Impl::ArrangePanels()
     // nothing needs scrolling.
 
     const appbar::LayoutResult out = appbar::LayoutBar(in);
+    m_layout = out;
     auto place = [](const pm::CInterfacePtr<ISkinButton>& button, const appbar::Place& p) {
         if (!button)
             return;

@@ -113,6 +113,8 @@ public:
     bool IsDragging() const { return m_dragging; }
     bool IsTrayIconShown() const { return m_trayIconShown; }
     int GetMonitorWidth() const { return m_monitorWidth; }
+    // Where the last layout put the children.
+    const appbar::LayoutResult& GetLayout() const { return m_layout; }
     const std::shared_ptr<CPanelWrapper>& GetRootWrapper() const { return m_root; }
     const std::vector<std::shared_ptr<CPanelWrapper>>& GetPopups() const { return m_popups; }
     ICommandTarget* GetMainCommandTarget() const { return m_chain.Get(); }
@@ -220,6 +222,7 @@ private:
     bool m_monitorCached = false;
     bool m_trayIconShown = false;
     appbar::TickState m_ticks;
+    appbar::LayoutResult m_layout;
     bool m_created = false;
     bool m_showProcessId = false;
 

@@ -253,6 +253,27 @@ TEST_F(MainWindow, FloatsAtTheSavedRectangleAndLocksItsFrame)
     EXPECT_EQ("1180,824,1280,1024", RectText(WindowRect(bar)));
 }
 
+TEST_F(MainWindow, TheLayoutFillsTheClientArea)
+{
+    // Docked and framed or frameless floating, the panel area reaches the
+    // client area's bottom and is no wider than it.
+    struct { int edge, lock; } cases[] = {{1, 0}, {0, 0}, {2, 0}, {2, 1}};
+    for (auto& c : cases) {
+        Set(SCREEN_EDGE, c.edge);
+        Set(LOCK_WINDOW, c.lock);
+        SetText(WINDOW_POS, "300,200,520,900");
+        ASSERT_TRUE(Open());
+        RECT client;
+        GetClientRect(bar, &client);
+        const appbar::Place& panel = impl->GetLayout().panel;
+        ASSERT_TRUE(panel.visible) << c.edge << " " << c.lock;
+        EXPECT_EQ(client.bottom, panel.y + panel.cy) << c.edge << " " << c.lock;
+        EXPECT_GE(client.right, panel.x + panel.cx) << c.edge << " " << c.lock;
+        EXPECT_LE(client.right - 10, panel.x + panel.cx) << c.edge << " " << c.lock;
+        Close();
+    }
+}
+
 TEST_F(MainWindow, LockWindowLeavesADockedFrameAlone)
 {
     Set(SCREEN_EDGE, 1);
