@@ -1,7 +1,9 @@
 // OLE drag and drop helpers.
 #include <pmutils/DragDrop.h>
+#include <pmutils/Log.h>
 #include <shlobj.h>
 #include <cstring>
+#include <exception>
 
 // ---------------------------------------------------------------- CDataObject
 
@@ -211,28 +213,46 @@ public:
     STDMETHODIMP DragEnter(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
         if (!effect) return E_INVALIDARG;
         DWORD allowed = *effect;
-        *effect = m_owner ? m_owner->OnDragEnter(data, keys, Point(pt), allowed) & allowed : DROPEFFECT_NONE;
+        *effect = Guard("drag enter", [&] { return m_owner->OnDragEnter(data, keys, Point(pt), allowed); }) & allowed;
         return S_OK;
     }
     STDMETHODIMP DragOver(DWORD keys, POINTL pt, DWORD* effect) override {
         if (!effect) return E_INVALIDARG;
         DWORD allowed = *effect;
-        *effect = m_owner ? m_owner->OnDragOver(keys, Point(pt), allowed) & allowed : DROPEFFECT_NONE;
+        *effect = Guard("drag over", [&] { return m_owner->OnDragOver(keys, Point(pt), allowed); }) & allowed;
         return S_OK;
     }
     STDMETHODIMP DragLeave() override {
-        if (m_owner) m_owner->OnDragLeave();
+        Guard("drag leave", [&] {
+            m_owner->OnDragLeave();
+            return DWORD(DROPEFFECT_NONE);
+        });
         return S_OK;
     }
     STDMETHODIMP Drop(IDataObject* data, DWORD keys, POINTL pt, DWORD* effect) override {
         if (!effect) return E_INVALIDARG;
         DWORD allowed = *effect;
-        *effect = m_owner ? m_owner->OnDrop(data, keys, Point(pt), allowed) & allowed : DROPEFFECT_NONE;
+        *effect = Guard("drop", [&] { return m_owner->OnDrop(data, keys, Point(pt), allowed); }) & allowed;
         return S_OK;
     }
 
 private:
     virtual ~Sink() {}
+    // Runs one operation of the owner; an exception (dropped data that cannot be
+    // read, for instance) must not cross into the system's drag loop: it is
+    // logged and the drop refused.
+    template <class F>
+    DWORD Guard(const char* what, F operation) {
+        if (!m_owner) return DROPEFFECT_NONE;
+        try {
+            return operation();
+        } catch (const std::exception& e) {
+            PMLOG << "Exception in the " << what << " handler: " << e.what() << logend;
+        } catch (...) {
+            PMLOG << "Exception in the " << what << " handler" << logend;
+        }
+        return DROPEFFECT_NONE;
+    }
     POINT Point(POINTL pt) const {
         POINT p = {pt.x, pt.y};
         if (!m_screen) ScreenToClient(m_window, &p);

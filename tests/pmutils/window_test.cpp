@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 #include <pmutils/DragDrop.h>
+#include <pmutils/Log.h>
 #include <pmutils/Menu.h>
 #include <pmutils/MessageBox.h>
 #include <pmutils/Paths.h>
 #include <pmutils/Texts.h>
 #include <pmutils/Window.h>
 #include "pmtest.h"
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -501,4 +503,48 @@ TEST(DragDrop, TargetGetsClientPointsAndAllowedEffects) {
     sink->Release();
     data->Release();
     w.Destroy();
+}
+
+namespace {
+
+// A target whose handlers fail as one reading damaged drag data would.
+class ThrowingTarget : public CDropTarget {
+public:
+    DWORD OnDragEnter(IDataObject*, DWORD, POINT, DWORD) override { throw std::runtime_error("missing attribute class"); }
+    DWORD OnDragOver(DWORD, POINT, DWORD) override { throw 7; }
+    void OnDragLeave() override { throw std::runtime_error("leave"); }
+    DWORD OnDrop(IDataObject*, DWORD, POINT, DWORD) override { throw std::runtime_error("missing attribute class"); }
+};
+
+}  // namespace
+
+TEST(DragDrop, ExceptionsOfTheTargetStayOutOfTheDragLoop) {
+    std::string log = pmtest::ScratchDir("dropthrow") + "\\drop.log";
+    CLog::redirect(log);
+    TestWindow w;
+    HWND h = Create(&w);
+    ASSERT_TRUE(h);
+    ThrowingTarget t;
+    ASSERT_TRUE(t.RegisterDragDrop(h, true));
+    IDropTarget* sink = t.GetDropTarget();
+    CDataObject* data = new CDataObject;
+    DWORD effect = DROPEFFECT_MOVE;
+    EXPECT_EQ(S_OK, sink->DragEnter(data, MK_LBUTTON, POINTL{1, 1}, &effect));
+    EXPECT_EQ((DWORD)DROPEFFECT_NONE, effect);
+    effect = DROPEFFECT_MOVE;
+    EXPECT_EQ(S_OK, sink->DragOver(MK_LBUTTON, POINTL{1, 1}, &effect));
+    EXPECT_EQ((DWORD)DROPEFFECT_NONE, effect);
+    EXPECT_EQ(S_OK, sink->DragLeave());
+    effect = DROPEFFECT_MOVE;
+    EXPECT_EQ(S_OK, sink->Drop(data, 0, POINTL{1, 1}, &effect));
+    EXPECT_EQ((DWORD)DROPEFFECT_NONE, effect);
+    data->Release();
+    t.RevokeDragDrop();
+    w.Destroy();
+    CLog::reset();
+    std::vector<std::string> lines;
+    ASSERT_TRUE(readLines(log, lines));
+    ASSERT_EQ(4u, lines.size());
+    EXPECT_NE(std::string::npos, lines[0].find("drag enter handler: missing attribute class")) << lines[0];
+    EXPECT_NE(std::string::npos, lines[3].find("drop handler: missing attribute class")) << lines[3];
 }
