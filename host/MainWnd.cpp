@@ -260,7 +260,9 @@ STDMETHODIMP CMainWnd::ArrangePanels()
 
 STDMETHODIMP CMainWnd::InvalidatePanel(INT hwnd, RECT* rc, BOOL erase)
 {
-    InvalidateRect(reinterpret_cast<HWND>(static_cast<INT_PTR>(hwnd)), rc, pm::IsTrue(erase) ? TRUE : FALSE);
+    // A null window would invalidate every window on the desktop.
+    if (HWND w = reinterpret_cast<HWND>(static_cast<INT_PTR>(hwnd)))
+        InvalidateRect(w, rc, pm::IsTrue(erase) ? TRUE : FALSE);
     return S_OK;
 }
 

@@ -591,6 +591,20 @@ TEST(PanelParent, InvalidatePanelErasesOnlyForVariantTrue)
     EXPECT_EQ(update.left, 5);
     EXPECT_EQ(update.right, 10);
 
+    // A null window names no panel: nothing else on the desktop is invalidated.
+    // The witness lies on the screen but is fully transparent, so no screenshot
+    // of another test shows it.
+    HWND witness = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, "",
+                                   WS_POPUP, 0, 0, 60, 40, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(witness);
+    SetLayeredWindowAttributes(witness, 0, 0, LWA_ALPHA);
+    ShowWindow(witness, SW_SHOWNOACTIVATE);
+    UpdateWindow(witness);
+    ValidateRect(witness, nullptr);
+    EXPECT_EQ(parent->InvalidatePanel(0, nullptr, -1), S_OK);
+    EXPECT_FALSE(GetUpdateRect(witness, &update, FALSE));
+    DestroyWindow(witness);
+
     // The drawing calls of the root panel's parent paint nothing and succeed.
     EXPECT_EQ(parent->ActivatePanel(1), S_OK);
     EXPECT_EQ(parent->SetCaption(1, Bstr("x")), S_OK);
