@@ -38,6 +38,26 @@ std::vector<std::string> Lines(const std::string& text)
     return out;
 }
 
+// Takes the build's installation folder off this process's search path (the
+// test runner puts it there), so that a program started now finds its DLLs only
+// because they were staged beside it. Returns the search path as it was.
+std::string DropInstallDirFromPath()
+{
+    char buf[32768] = "";
+    GetEnvironmentVariableA("PATH", buf, sizeof buf);
+    const std::string before = buf;
+    std::string kept, entry;
+    std::istringstream in(buf);
+    while (std::getline(in, entry, ';')) {
+        std::string bare = entry;
+        while (!bare.empty() && bare.back() == '\\') bare.pop_back();
+        if (bare.empty() || lstrcmpiA(bare.c_str(), InstallDir().c_str()) == 0) continue;
+        kept += (kept.empty() ? "" : ";") + entry;
+    }
+    SetEnvironmentVariableA("PATH", kept.c_str());
+    return before;
+}
+
 std::string Setting(const CXMLFile& file, const std::string& name)
 {
     IXmlElementPtr item = file.get("settings/item[@name=" + name + "]");
@@ -60,8 +80,11 @@ TEST(HarnessEndToEnd, TheProgramShowsItsBarAndSavesItsSettingsOnClosing)
                           "</panelsettings></panel><panel class=\"notes\"/></pelmora>"
                           "<popups><panel class=\"popup\"/></popups></config>\n"));
 
+    const std::string path = DropInstallDirFromPath();
     Child child;
-    ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
+    const bool started = StartPelmora(child, folder, "-config \"" + settings + "\"");
+    SetEnvironmentVariableA("PATH", path.c_str());  // the probe runs from the build's folders
+    ASSERT_TRUE(started);
 
     // The bar, from outside: docked at the right edge of the 1280 x 1024 screen at
     // the user's width, a tool window without caption, not layered (transparency 0).

@@ -1,12 +1,27 @@
 // The test harness itself: the staged installation folder is complete, and the
 // probe can watch a program's window and answer its message box.
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 #include "pmtest.h"
 
 TEST(Harness, InstallationFolderIsStaged)
 {
-    for (const char* f : {"pelmora.exe", "pelmora.xml", "pmutils.dll", "pmcontrols.dll", "libstdc++-6.dll",
-                          "libgcc_s_dw2-1.dll", "libwinpthread-1.dll", "languages", "skins", "plugins"})
+    // Everything an installation holds, and nothing of the build beside it.
+    const std::set<std::string> expected = {"pelmora.exe", "pelmora.xml", "pmutils.dll", "pmcontrols.dll",
+                                            "libstdc++-6.dll", "libgcc_s_dw2-1.dll", "libwinpthread-1.dll",
+                                            "languages", "skins", "plugins"};
+    std::set<std::string> found;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((pmtest::InstallDir() + "\\*").c_str(), &fd);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    do {
+        const std::string name = fd.cFileName;
+        if (name != "." && name != "..") found.insert(name);
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    EXPECT_EQ(expected, found);
+    for (const char* f : {"skins\\blue\\blue.xml", "skins\\icons", "languages\\english.xml"})
         EXPECT_TRUE(pmtest::FileExists(pmtest::InstallDir() + "\\" + f)) << f;
 }
 
