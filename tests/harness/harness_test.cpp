@@ -41,6 +41,43 @@ TEST(Harness, ProbeReadsAndAnswersAMessageBox)
     EXPECT_EQ(code, DWORD(IDYES));
 }
 
+TEST(Harness, ProbeReadsAWindowItsLayeredAlphaAndItsChildWindows)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "PmProbeTarget";
+    RegisterClassA(&wc);
+    HWND top = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW, "PmProbeTarget", "Probe target",
+                               WS_POPUP | WS_VISIBLE, 100, 50, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+    ASSERT_TRUE(top);
+    SetLayeredWindowAttributes(top, 0, 200, LWA_ALPHA);
+    HWND text = CreateWindowA("STATIC", "first", WS_CHILD | WS_VISIBLE, 10, 20, 100, 30, top, HMENU(7), nullptr, nullptr);
+    HWND hidden = CreateWindowA("BUTTON", "second", WS_CHILD, 0, 150, 300, 50, top, HMENU(8), nullptr, nullptr);
+    // A grandchild is its parent's business, not the window's.
+    CreateWindowA("STATIC", "inner", WS_CHILD | WS_VISIBLE, 1, 1, 5, 5, text, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(text && hidden);
+    pmtest::Pump(100);
+
+    const std::string probe = '"' + pmtest::TestBinDir() + "\\pmprobe.exe\" ";
+    auto w = pmtest::Run(probe + "window PmProbeTarget 5000", 10000);
+    EXPECT_EQ(0u, w.exitCode) << w.output;
+    EXPECT_NE(w.output.find("rect=100,50,400,250 "), std::string::npos) << w.output;
+    EXPECT_NE(w.output.find(" visible=1 layered=200 title=Probe target"), std::string::npos) << w.output;
+
+    auto c = pmtest::Run(probe + "children PmProbeTarget 5000", 10000);
+    EXPECT_EQ(0u, c.exitCode) << c.output;
+    EXPECT_NE(c.output.find("child class=Static id=7 rect=10,20,110,50 visible=1 title=first"), std::string::npos)
+        << c.output;
+    EXPECT_NE(c.output.find("child class=Button id=8 rect=0,150,300,200 visible=0 title=second"), std::string::npos)
+        << c.output;
+    EXPECT_EQ(std::string::npos, c.output.find("inner")) << c.output;
+    EXPECT_NE(c.output.find("count=2"), std::string::npos) << c.output;
+    DestroyWindow(top);
+
+    EXPECT_EQ(1u, pmtest::Run(probe + "children PmProbeTarget 200", 10000).exitCode);
+}
+
 TEST(Harness, ACrashingProgramEndsWithItsExceptionCode)
 {
     // No crash dialog waits on the hidden screen: the program ends at once and
