@@ -23,8 +23,9 @@ bool FileExists(const std::string& path);
 struct ProcessResult {
     bool started = false;
     bool timedOut = false;
-    DWORD exitCode = 0;
-    std::string output;  // standard output and error of the child
+    DWORD exitCode = kNotStarted;  // the child's exit code (kNotStarted when it never ran)
+    std::string output;            // standard output and error of the child
+    static constexpr DWORD kNotStarted = 0xFFFFFFFF;
 };
 // Runs a command line, waits up to timeoutMs (then kills it) and collects its output.
 ProcessResult Run(const std::string& commandLine, DWORD timeoutMs = 30000,
