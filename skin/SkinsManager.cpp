@@ -85,12 +85,17 @@ void CSkinsManagerImpl::Init(IGlobalSettings* settings, const std::string& setti
         delete g;
         g = nullptr;
     }
-    if (!g) {
-        // The desktop's device context stays with the graphics for the manager's life.
+    if (g) {
+        impl->measure.reset(g);
+    } else {
+        // The desktop's device context stays with the graphics, which elements
+        // handed out may share, and is released with it.
         HDC dc = GetDC(nullptr);
-        g = new Gdiplus::Graphics(dc);
+        impl->measure.reset(new Gdiplus::Graphics(dc), [dc](Gdiplus::Graphics* p) {
+            delete p;
+            ReleaseDC(nullptr, dc);
+        });
     }
-    impl->measure.reset(g);
     m_impl = std::move(impl);
 }
 
