@@ -169,6 +169,35 @@ TEST_F(SkinImageFill, StretchFillsTheSkinRectangleAndCopiesOnlyTheTarget)
     EXPECT_EQ(0xFFFF0000u, part.Pixel(99, 99));
 }
 
+TEST_F(SkinImageFill, StretchWithoutMarginsLeavesOutTheLastColumnButNotTheLastRow)
+{
+    // 10x10: red, with a green last column and a blue last row.
+    Gdiplus::Bitmap b(10, 10, PixelFormat32bppARGB);
+    {
+        Graphics g(&b);
+        g.Clear(Gdiplus::Color(0xFFFF0000));
+        Gdiplus::SolidBrush green{Gdiplus::Color(0xFF00FF00)}, blue{Gdiplus::Color(0xFF0000FF)};
+        g.FillRectangle(&blue, 0, 9, 9, 1);
+        g.FillRectangle(&green, 9, 0, 1, 10);
+    }
+    ASSERT_TRUE(SavePng(b, dir + "\\edges.png"));
+    Canvas c(100, 100, 0xFF000000);
+    CBitmapFill fill(5, "edges.png", false, 0, 0, 0, 0);
+    fill.Draw(dir, *c.g, RECT{0, 0, 100, 100}, RECT{0, 0, 100, 100});
+    // Sampling lets the column right of the source bleed into the last stretched
+    // pixels; with the whole image as source the green would reach much further left.
+    int firstGreen = 100, firstBlue = 100;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            DWORD p = c.Pixel(x, y);
+            if (((p >> 8) & 0xFF) > 0x20) firstGreen = std::min(firstGreen, x);
+            if ((p & 0xFF) > 0x20) firstBlue = std::min(firstBlue, y);
+        }
+    EXPECT_GT(firstGreen, 88) << "the source is one pixel narrower than the image";
+    EXPECT_LT(firstBlue, 88) << "and has the image's full height";
+    EXPECT_EQ(0xFFFF0000u, c.Pixel(10, 10));
+}
+
 TEST_F(SkinImageFill, NinePartKeepsCornersAndMagentaStaysTransparent)
 {
     Canvas c(100, 60, 0xFF000000);
