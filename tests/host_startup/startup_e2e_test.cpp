@@ -37,12 +37,11 @@ TEST(StartupEndToEnd, MissingOrBrokenConfigurationShowsOneErrorAndExitsWithZero)
         else DeleteFileA(config.c_str());
         Child child;
         ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + folder + "\\settings\""));
-        ProcessResult box = Probe("msgbox Pelmora 20000 ok " + std::to_string(child.pid));
+        ProcessResult box = AnswerBox(child, 20000);
         EXPECT_EQ(box.exitCode, 0u) << box.output;
         // Four lines, each ended by a line break: the file, the loader's text,
         // an empty line and the advice.
-        std::string text = box.output;
-        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        const std::string& text = box.output;
         const std::string head = "text=Cannot load config file " + config + "\n";
         const std::string tail = "\n\nPlease re-install Pelmora\n";
         ASSERT_EQ(text.compare(0, head.size(), head), 0) << box.output;
@@ -52,10 +51,7 @@ TEST(StartupEndToEnd, MissingOrBrokenConfigurationShowsOneErrorAndExitsWithZero)
         EXPECT_FALSE(loaderText.empty()) << box.output;
         EXPECT_EQ(loaderText.find('\n'), std::string::npos) << box.output;
         EXPECT_NE(loaderText.find(config), std::string::npos) << box.output;
-        DWORD code = 999;
-        ASSERT_TRUE(child.Wait(20000, &code));
-        EXPECT_EQ(code, 0u);
-        EXPECT_EQ(FindWindowA("PelmoraWndv10", nullptr), nullptr);
+        EXPECT_TRUE(EndedWithoutBar(child, 20000));
     }
 }
 
@@ -156,16 +152,12 @@ TEST(StartupEndToEnd, ASkinOrLanguageThatCannotBeLoadedShowsOneMessageAndEnds)
         ASSERT_TRUE(MoveFileA((folder + "\\" + c.from).c_str(), (folder + "\\" + c.to).c_str()));
         Child child;
         ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + folder + "\\settings\""));
-        ProcessResult box = Probe("msgbox Pelmora 20000 ok " + std::to_string(child.pid));
+        ProcessResult box = AnswerBox(child, 20000);
         EXPECT_EQ(box.exitCode, 0u) << box.output;
-        std::string text = box.output;
-        text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+        const std::string& text = box.output;
         EXPECT_EQ(text.find(c.text), 0u) << box.output;
         // The last try fails silently: no second box, no bar.
-        DWORD code = 999;
-        ASSERT_TRUE(child.Wait(20000, &code));
-        EXPECT_EQ(code, 0u);
-        EXPECT_EQ(FindWindowA("PelmoraWndv10", nullptr), nullptr);
+        EXPECT_TRUE(EndedWithoutBar(child, 20000));
     }
 }
 
@@ -174,14 +166,11 @@ TEST(StartupEndToEnd, AWrongCommandLineShowsTheParsersTextAndExitsWithZero)
     std::string folder = StageInstallation("bad-switch");
     Child child;
     ASSERT_TRUE(StartPelmora(child, folder, "-bogus -config \"" + folder + "\\settings\""));
-    ProcessResult box = Probe("msgbox Pelmora 20000 ok " + std::to_string(child.pid));
+    ProcessResult box = AnswerBox(child, 20000);
     EXPECT_EQ(box.exitCode, 0u) << box.output;
     EXPECT_NE(box.output.find("text=Unknown switch: -bogus"), std::string::npos) << box.output;
     EXPECT_NE(box.output.find("-config param  - Set configuration directory"), std::string::npos) << box.output;
-    DWORD code = 999;
-    ASSERT_TRUE(child.Wait(20000, &code));
-    EXPECT_EQ(code, 0u);
-    EXPECT_EQ(FindWindowA("PelmoraWndv10", nullptr), nullptr);
+    EXPECT_TRUE(EndedWithoutBar(child, 20000));
 }
 
 

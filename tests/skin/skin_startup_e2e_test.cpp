@@ -67,7 +67,7 @@ TEST(SkinStartup, WhenTheThemeChoiceFailsTooTheUserIsToldAndBlueLoads)
 
     Child child;
     ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
-    ProcessResult box = Probe("msgbox Pelmora 30000 ok " + std::to_string(child.pid));
+    ProcessResult box = AnswerBox(child, 30000);
     EXPECT_EQ(box.exitCode, 0u) << box.output;
     EXPECT_NE(box.output.find("text=Cannot load skin."), std::string::npos) << box.output;
     EXPECT_NE(box.output.find("broken.xml"), std::string::npos) << "the loader's message of the last try: " << box.output;
@@ -85,12 +85,9 @@ TEST(SkinStartup, WithoutAUsableDefaultSkinTheProgramEndsAfterOneMessage)
     std::string settings = SettingsFor(folder, "blue");
     Child child;
     ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
-    ProcessResult box = Probe("msgbox Pelmora 30000 ok " + std::to_string(child.pid));
+    ProcessResult box = AnswerBox(child, 30000);
     EXPECT_EQ(box.exitCode, 0u) << box.output;
     EXPECT_NE(box.output.find("text=Cannot load skin."), std::string::npos) << box.output;
     EXPECT_NE(box.output.find("default skin"), std::string::npos) << box.output;
-    DWORD code = 999;
-    ASSERT_TRUE(child.Wait(30000, &code));
-    EXPECT_EQ(code, 0u);
-    EXPECT_EQ(FindWindowA("PelmoraWndv10", nullptr), nullptr);
+    EXPECT_TRUE(EndedWithoutBar(child, 30000));
 }

@@ -1,4 +1,5 @@
 #include "pmtest_e2e.h"
+#include <algorithm>
 #include "pmtest.h"
 #include <pmutils/Log.h>
 #include <cstdio>
@@ -78,6 +79,23 @@ DWORD RunToEnd(Child& child)
     for (int i = 0; i < 300 && !child.Wait(100, &code); ++i)
         if (HWND bar = FindWindowA("PelmoraWndv10", nullptr)) PostMessageA(bar, WM_CLOSE, 0, 0);
     return code;
+}
+
+ProcessResult AnswerBox(const Child& child, DWORD timeoutMs)
+{
+    ProcessResult box = Probe("msgbox Pelmora " + std::to_string(timeoutMs) + " ok " + std::to_string(child.pid),
+                              timeoutMs + 10000);
+    box.output.erase(std::remove(box.output.begin(), box.output.end(), '\r'), box.output.end());
+    return box;
+}
+
+::testing::AssertionResult EndedWithoutBar(Child& child, DWORD timeoutMs)
+{
+    DWORD code = 999;
+    if (!child.Wait(timeoutMs, &code)) return ::testing::AssertionFailure() << "the program did not end";
+    if (code != 0) return ::testing::AssertionFailure() << "the program ended with code " << code;
+    if (FindWindowA("PelmoraWndv10", nullptr)) return ::testing::AssertionFailure() << "a bar is left";
+    return ::testing::AssertionSuccess();
 }
 
 std::vector<std::string> LogLinesOf(DWORD pid)

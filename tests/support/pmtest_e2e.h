@@ -1,6 +1,7 @@
 #pragma once
 // End-to-end helpers: a private copy of the staged installation folder, the
 // real pelmora.exe started from it, the probe, and the log lines of one process.
+#include <gtest/gtest.h>
 #include "pmtest.h"
 #include <string>
 #include <vector>
@@ -26,6 +27,13 @@ bool StartPelmora(Child& child, const std::string& folder, const std::string& ar
 // Lets the started program run until it ends by itself, closing its bar when one
 // shows (30 s at most); its exit code, 999 when it did not end.
 DWORD RunToEnd(Child& child);
+
+// Answers the "Pelmora" message box of the started program with OK; the probe's
+// result (its output holds the box's text; line breaks without carriage returns).
+ProcessResult AnswerBox(const Child& child, DWORD timeoutMs = 30000);
+// The started program ends by itself within the time, with exit code 0, and
+// leaves no bar behind.
+::testing::AssertionResult EndedWithoutBar(Child& child, DWORD timeoutMs = 30000);
 
 // The lines that process pid wrote into the program's log.
 std::vector<std::string> LogLinesOf(DWORD pid);

@@ -10,16 +10,6 @@ using namespace pmtest;
 
 namespace {
 
-// The probe's report of a message box, line ends as plain line feeds.
-std::string BoxText(const ProcessResult& r)
-{
-    std::string text;
-    for (char c : r.output)
-        if (c != '\r')
-            text += c;
-    return text;
-}
-
 bool LogHas(DWORD pid, const std::string& text)
 {
     for (const std::string& line : LogLinesOf(pid))
@@ -42,9 +32,9 @@ TEST(TranslationEndToEnd, DumpCheckAndUpdateSwitches)
 
     Child child;
     ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\" -dump -check -update"));
-    const ProcessResult probe = Probe("msgbox Pelmora 60000 ok " + std::to_string(child.pid), 70000);
+    const ProcessResult probe = AnswerBox(child, 60000);
     EXPECT_EQ(probe.exitCode, 0u) << probe.output;
-    const std::string box = BoxText(probe);
+    const std::string& box = probe.output;
     EXPECT_NE(box.find("text=german: Cannot find command autofit\n"), std::string::npos) << box;
     EXPECT_NE(box.find("german: Cannot find message 4\n"), std::string::npos) << box;
     EXPECT_NE(box.find("german: Redundant message 77777\n"), std::string::npos) << box;
@@ -85,9 +75,9 @@ TEST(TranslationEndToEnd, BrokenLanguageFallsBackToEnglishWithAMessage)
 
     Child child;
     ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
-    const ProcessResult probe = Probe("msgbox Pelmora 60000 ok " + std::to_string(child.pid), 70000);
+    const ProcessResult probe = AnswerBox(child, 60000);
     EXPECT_EQ(probe.exitCode, 0u) << probe.output;
-    const std::string box = BoxText(probe);
+    const std::string& box = probe.output;
     EXPECT_NE(box.find("text=Cannot load language.\n"), std::string::npos) << box;
     EXPECT_NE(box.find("broken.xml"), std::string::npos) << box;
     EXPECT_EQ(RunToEnd(child), 0u);
