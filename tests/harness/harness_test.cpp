@@ -43,13 +43,9 @@ TEST(Harness, ProbeReadsAndAnswersAMessageBox)
 
 TEST(Harness, ProbeReadsAWindowItsLayeredAlphaAndItsChildWindows)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "PmProbeTarget";
-    RegisterClassA(&wc);
+    pmtest::RegisterWindowClass("PmProbeTarget");
     HWND top = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW, "PmProbeTarget", "Probe target",
-                               WS_POPUP | WS_VISIBLE, 100, 50, 300, 200, nullptr, nullptr, wc.hInstance, nullptr);
+                               WS_POPUP | WS_VISIBLE, 100, 50, 300, 200, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(top);
     SetLayeredWindowAttributes(top, 0, 200, LWA_ALPHA);
     HWND text = CreateWindowA("STATIC", "first", WS_CHILD | WS_VISIBLE, 10, 20, 100, 30, top, HMENU(7), nullptr, nullptr);

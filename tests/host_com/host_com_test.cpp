@@ -556,14 +556,10 @@ LRESULT CALLBACK CountingProc(HWND w, UINT m, WPARAM wp, LPARAM lp)
 
 TEST(PanelParent, InvalidatePanelErasesOnlyForVariantTrue)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = CountingProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "HostComEraseCounter";
-    RegisterClassA(&wc);
+    const char* cls = pmtest::RegisterWindowClass("HostComEraseCounter", CountingProc);
     // Off the screen, so that no other test's screenshot shows it.
-    HWND w = CreateWindowExA(0, wc.lpszClassName, "", WS_POPUP | WS_VISIBLE, -3000, -3000, 60, 40, nullptr, nullptr,
-                             wc.hInstance, nullptr);
+    HWND w = CreateWindowExA(0, cls, "", WS_POPUP | WS_VISIBLE, -3000, -3000, 60, 40, nullptr, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(w);
     UpdateWindow(w);
     HostPtr host = BareHost();
@@ -594,8 +590,8 @@ TEST(PanelParent, InvalidatePanelErasesOnlyForVariantTrue)
     // A null window names no panel: nothing else on the desktop is invalidated.
     // The witness lies on the screen but is fully transparent, so no screenshot
     // of another test shows it.
-    HWND witness = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, wc.lpszClassName, "",
-                                   WS_POPUP, 0, 0, 60, 40, nullptr, nullptr, wc.hInstance, nullptr);
+    HWND witness = CreateWindowExA(WS_EX_LAYERED | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, cls, "",
+                                   WS_POPUP, 0, 0, 60, 40, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     ASSERT_TRUE(witness);
     SetLayeredWindowAttributes(witness, 0, 0, LWA_ALPHA);
     ShowWindow(witness, SW_SHOWNOACTIVATE);

@@ -1,6 +1,7 @@
 // The grid helpers of the companion library send the grid window the messages
 // and records the support layer relies on.
 #include <gtest/gtest.h>
+#include "pmtest.h"
 #include <pmutils/GridCtrl.h>
 #include <string>
 #include <vector>
@@ -49,12 +50,8 @@ protected:
     void SetUp() override
     {
         g_sent.clear();
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = GridProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "HostCoreFakeGrid";
-        RegisterClassA(&wc);
-        grid = CreateWindowA("HostCoreFakeGrid", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+        pmtest::RegisterWindowClass("HostCoreFakeGrid", GridProc);
+        grid = CreateWindowA("HostCoreFakeGrid", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
         ASSERT_TRUE(grid);
     }
     void TearDown() override { DestroyWindow(grid); }

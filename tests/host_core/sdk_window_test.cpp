@@ -1,5 +1,6 @@
 // Messages to a running instance and the undocked-panel protocol, on real windows.
 #include <gtest/gtest.h>
+#include "pmtest.h"
 #include <string>
 #include <vector>
 #include "InstanceMessages.h"
@@ -64,20 +65,14 @@ protected:
     {
         g_seen = Seen();
         g_answerUndocked = false;
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = TopProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "HostCoreTop";
-        RegisterClassA(&wc);
-        wc.lpfnWndProc = ChildProc;
-        wc.lpszClassName = "HostCoreChild";
-        RegisterClassA(&wc);
+        pmtest::RegisterWindowClass("HostCoreTop", TopProc);
+        pmtest::RegisterWindowClass("HostCoreChild", ChildProc);
         top = CreateWindowExA(0, "HostCoreTop", "top", WS_POPUP | WS_VISIBLE, 10, 10, 200, 200, nullptr, nullptr,
-                              wc.hInstance, nullptr);
+                              GetModuleHandleA(nullptr), nullptr);
         middle = CreateWindowExA(0, "HostCoreChild", "", WS_CHILD | WS_VISIBLE, 0, 0, 150, 150, top, nullptr,
-                                 wc.hInstance, nullptr);
+                                 GetModuleHandleA(nullptr), nullptr);
         control = CreateWindowExA(0, "HostCoreChild", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, middle, nullptr,
-                                  wc.hInstance, nullptr);
+                                  GetModuleHandleA(nullptr), nullptr);
         ASSERT_TRUE(top && middle && control);
         UpdateWindow(top);
         UpdateWindow(middle);

@@ -127,6 +127,20 @@ protected:
         return bar;
     }
 
+    // A bar 160 pixels wide that hides to a strip of the given width after short
+    // delays, without animation, opened with the cursor away from the edges.
+    HWND OpenAutoHidden(int stripWidth)
+    {
+        Set(WINDOW_WIDTH, 160);
+        Set(AUTOHIDE, 1);
+        Set(AUTOHIDE_WIDTH, stripWidth);
+        Set(AUTOHIDE_HIDE_DELAY, 100);
+        Set(AUTOHIDE_SHOW_DELAY, 100);
+        Set(AUTOHIDE_ANIMATION, 0);
+        SetCursorPos(300, 500);
+        return Open();
+    }
+
     void Close()
     {
         if (bar && IsWindow(bar))
@@ -375,11 +389,7 @@ TEST_F(MainWindow, AFullScreenDesktopGoesRightBehindTheBar)
 {
     // When the desktop itself is in front, the bar is not sent to the bottom:
     // the desktop window is put right behind it.
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "WorkerW";
-    RegisterClassA(&wc);
+    pmtest::RegisterWindowClass("WorkerW");
     Set(ALWAYS_ON_TOP, 0);
     ASSERT_TRUE(Open());
     HWND desktop = CreateWindowExA(0, "WorkerW", "", WS_POPUP | WS_VISIBLE, 0, 0, 1280, 1024, nullptr, nullptr,
@@ -501,14 +511,7 @@ TEST_F(MainWindow, WidthDragIsClamped)
 
 TEST_F(MainWindow, AutoHideCommandsAndThePolling)
 {
-    Set(WINDOW_WIDTH, 160);
-    Set(AUTOHIDE, 1);
-    Set(AUTOHIDE_WIDTH, 3);
-    Set(AUTOHIDE_HIDE_DELAY, 100);
-    Set(AUTOHIDE_SHOW_DELAY, 100);
-    Set(AUTOHIDE_ANIMATION, 0);
-    SetCursorPos(300, 500);
-    ASSERT_TRUE(Open());
+    ASSERT_TRUE(OpenAutoHidden(3));
     // It starts expanded at its width.
     EXPECT_TRUE(impl->IsShown());
     EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
@@ -547,14 +550,7 @@ TEST_F(MainWindow, AutoHideCommandsAndThePolling)
 
 TEST_F(MainWindow, AStripOfNoWidthStillExpandsAtTheEdgePixel)
 {
-    Set(WINDOW_WIDTH, 160);
-    Set(AUTOHIDE, 1);
-    Set(AUTOHIDE_WIDTH, 0);
-    Set(AUTOHIDE_HIDE_DELAY, 100);
-    Set(AUTOHIDE_SHOW_DELAY, 100);
-    Set(AUTOHIDE_ANIMATION, 0);
-    SetCursorPos(300, 500);
-    ASSERT_TRUE(Open());
+    ASSERT_TRUE(OpenAutoHidden(0));
     EXPECT_TRUE(Command("hidepelmora"));
     ASSERT_FALSE(impl->IsShown());
     EXPECT_EQ(0, WindowRect(bar).right - WindowRect(bar).left);
@@ -566,14 +562,7 @@ TEST_F(MainWindow, AStripOfNoWidthStillExpandsAtTheEdgePixel)
 
 TEST_F(MainWindow, AHeldMouseButtonKeepsTheStripCollapsed)
 {
-    Set(WINDOW_WIDTH, 160);
-    Set(AUTOHIDE, 1);
-    Set(AUTOHIDE_WIDTH, 3);
-    Set(AUTOHIDE_HIDE_DELAY, 100);
-    Set(AUTOHIDE_SHOW_DELAY, 100);
-    Set(AUTOHIDE_ANIMATION, 0);
-    SetCursorPos(300, 500);
-    ASSERT_TRUE(Open());
+    ASSERT_TRUE(OpenAutoHidden(3));
     EXPECT_TRUE(Command("hidepelmora"));
     ASSERT_FALSE(impl->IsShown());
 

@@ -81,12 +81,8 @@ struct StubBar {
     HWND window = nullptr;
     StubBar()
     {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = StubProc;
-        wc.hInstance = GetModuleHandleA(nullptr);
-        wc.lpszClassName = "PelmoraWndv10";
-        RegisterClassA(&wc);
-        window = CreateWindowA("PelmoraWndv10", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+        pmtest::RegisterWindowClass("PelmoraWndv10", StubProc);
+        window = CreateWindowA("PelmoraWndv10", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     }
     ~StubBar()
     {

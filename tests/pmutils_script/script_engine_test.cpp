@@ -2,6 +2,7 @@
 // named items called from scripts, values back to C++, error texts with lines,
 // silent mode and clean failures.
 #include <gtest/gtest.h>
+#include "pmtest.h"
 #include <pmutils/MessageBox.h>
 #include <pmutils/ScriptEngine.h>
 #include <oleauto.h>
@@ -271,11 +272,7 @@ LRESULT CALLBACK CallBadProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
 
 TEST_F(EngineFixture, ErrorsWhileTheBoxIsOpenAreOnlyCollected)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = CallBadProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "ScriptEventSource";
-    RegisterClassA(&wc);
+    pmtest::RegisterWindowClass("ScriptEventSource", CallBadProc);
     HWND events = CreateWindowA("ScriptEventSource", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
     ASSERT_NE(events, nullptr);
     SetWindowLongPtrA(events, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&engine));

@@ -121,6 +121,16 @@ ProcessResult Run(const std::string& commandLine, DWORD timeoutMs, const std::st
     return r;
 }
 
+const char* RegisterWindowClass(const char* name, WNDPROC proc)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = name;
+    RegisterClassA(&wc);
+    return name;
+}
+
 void Pump(DWORD ms)
 {
     DWORD start = GetTickCount();

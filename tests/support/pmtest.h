@@ -34,6 +34,10 @@ ProcessResult Run(const std::string& commandLine, DWORD timeoutMs = 30000,
 // Starts a program without waiting; the handle is the caller's to close.
 HANDLE Start(const std::string& commandLine, const std::string& currentDir = std::string());
 
+// Registers a plain window class of this program (again, harmlessly, when it
+// exists already); the class name is returned for CreateWindow.
+const char* RegisterWindowClass(const char* name, WNDPROC proc = DefWindowProcA);
+
 // Pumps this thread's messages for about ms milliseconds.
 void Pump(DWORD ms);
 
