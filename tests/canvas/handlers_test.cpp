@@ -346,3 +346,116 @@ TEST_F(Handlers, TheManagerHandsOutInitialisedHandlersFromTheControlFactory)
 }
 
 }  // namespace
+
+namespace {
+
+// A script that records how it is called.
+class RecordingScript : public IDispatch {
+public:
+    STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override
+    {
+        if (IsEqualIID(riid, IID_IUnknown) || IsEqualIID(riid, IID_IDispatch)) {
+            *ppv = this;
+            AddRef();
+            return S_OK;
+        }
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    STDMETHODIMP_(ULONG) AddRef() override { return ++refs; }
+    STDMETHODIMP_(ULONG) Release() override { return --refs; }
+    STDMETHODIMP GetTypeInfoCount(UINT* n) override
+    {
+        *n = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID lcid, DISPID* ids) override
+    {
+        asked.push_back(comkit::ToAnsi(std::wstring(names[0])));
+        nameCount = count;
+        namesLcid = lcid;
+        if (asked.back() != "OnNews") return DISP_E_UNKNOWNNAME;
+        *ids = 7;
+        return S_OK;
+    }
+    STDMETHODIMP Invoke(DISPID id, REFIID, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
+                        EXCEPINFO*, UINT*) override
+    {
+        invokedId = id;
+        invokeLcid = lcid;
+        invokeFlags = flags;
+        hadResult = result != nullptr;
+        named = params->cNamedArgs;
+        for (UINT i = 0; i < params->cArgs; ++i) args.push_back(params->rgvarg[i]);
+        return S_OK;
+    }
+
+    ULONG refs = 1;
+    std::vector<std::string> asked;
+    UINT nameCount = 0;
+    LCID namesLcid = 0, invokeLcid = 0;
+    DISPID invokedId = 0;
+    WORD invokeFlags = 0;
+    bool hadResult = true;
+    UINT named = 99;
+    std::vector<VARIANT> args;
+};
+
+// The list is handed to Invoke exactly as built: the control first, the
+// double-click flag last, so the script's last parameter is the control.
+TEST(HandlerCall, InvokesTheActionWithTheArgumentsAsBuilt)
+{
+    ComPtr<ICanvas> canvas;
+    qv::CreateCanvas(canvas.ReleaseAndGetAddressOf());
+    canvas->AddEventAction(Bstr("news").Get(), Bstr("click").Get(), Bstr("OnNews").Get());
+    canvas->AddEventAction(Bstr("news").Get(), Bstr("scrolled").Get(), Bstr("Missing").Get());
+    RecordingScript script;
+    ComPtr<IEventHandler> handler;
+    qv::CreateEventHandler("listoutput", handler.ReleaseAndGetAddressOf());
+    handler->Init(canvas.Get(), &script);
+    FakeControlPtr list = Make<FakeControl>("listoutput", "news", 10);
+    auto row = Make<FakeRow>("r");
+    ComPtr<IListOutputParent> parent = handler.Query<IListOutputParent>();
+
+    EXPECT_EQ(parent->OnClick(As<IListOutput>(list.Get()), row.Get(), VARIANT_TRUE), S_OK);
+    EXPECT_EQ(script.asked, (std::vector<std::string>{"OnNews"}));
+    EXPECT_EQ(script.nameCount, 1u);
+    EXPECT_EQ(script.namesLcid, LCID(LOCALE_SYSTEM_DEFAULT));
+    EXPECT_EQ(script.invokedId, 7);
+    EXPECT_EQ(script.invokeLcid, LCID(LOCALE_SYSTEM_DEFAULT));
+    EXPECT_EQ(script.invokeFlags, DISPATCH_METHOD);
+    EXPECT_FALSE(script.hadResult);
+    EXPECT_EQ(script.named, 0u);
+    ASSERT_EQ(script.args.size(), 3u);
+    EXPECT_EQ(script.args[0].vt, VT_DISPATCH);
+    EXPECT_TRUE(comkit::SameObject(script.args[0].pdispVal, list.Get()));
+    EXPECT_EQ(script.args[1].vt, VT_DISPATCH);
+    EXPECT_TRUE(comkit::SameObject(script.args[1].pdispVal, row.Get()));
+    EXPECT_EQ(script.args[2].vt, VT_BOOL);
+    EXPECT_EQ(script.args[2].boolVal, VARIANT_TRUE);
+
+    // A number travels as a 32-bit integer.
+    script.args.clear();
+    canvas->AddEventAction(Bstr("ok").Get(), Bstr("click").Get(), Bstr("OnNews").Get());
+    ComPtr<IEventHandler> buttonHandler;
+    qv::CreateEventHandler("button", buttonHandler.ReleaseAndGetAddressOf());
+    buttonHandler->Init(canvas.Get(), &script);
+    FakeControlPtr button = Make<FakeControl>("button", "ok", 10);
+    buttonHandler.Query<ISkinButtonParent>()->OnClick(As<ISkinButton>(button.Get()), 50100);
+    ASSERT_EQ(script.args.size(), 2u);
+    EXPECT_EQ(script.args[1].vt, VT_I4);
+    EXPECT_EQ(script.args[1].lVal, 50100);
+
+    // A name the script does not know is asked for and not called.
+    script.args.clear();
+    EXPECT_EQ(parent->OnScrolled(As<IListOutput>(list.Get())), S_OK);
+    EXPECT_EQ(script.asked.back(), "Missing");
+    EXPECT_TRUE(script.args.empty());
+    parent.Reset();
+    handler.Reset();
+    buttonHandler.Reset();
+    EXPECT_EQ(script.refs, 1u);  // the handlers let go of the script
+}
+
+}  // namespace
