@@ -1,5 +1,6 @@
 #include "fakes.h"
 #include <gdiplus.h>
+#include <cstdlib>
 #include <pmtest.h>
 #include <pmutils/XML.h>
 #include "EventHandlers.h"
@@ -202,8 +203,11 @@ STDMETHODIMP FakeControlsCreator::CreateControl(BSTR ctrlClass, IXmlNode* descri
     *control = nullptr;
     pm::CXmlNodePtr node(description);
     const std::string height = node.GetAttributeDef("height", "10");
+    // "color": the window's colour as six hexadecimal digits RRGGBB.
+    const unsigned long rgb = std::strtoul(node.GetAttributeDef("color", "C82828").c_str(), nullptr, 16);
     FakeControlPtr c = Make<FakeControl>(comkit::ToAnsi(ctrlClass), node.GetAttributeDef("id", ""),
-                                         std::atoi(height.c_str()), log);
+                                         std::atoi(height.c_str()), log,
+                                         RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF));
     if (!c) return E_FAIL;
     made.push_back(c);
     if (canvas) canvas->RegisterControl(c.Get());

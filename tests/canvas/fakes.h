@@ -177,7 +177,8 @@ public:
 };
 
 // Makes a FakeControl for every class it is registered for: the id from "id",
-// the fit height from "height" (default 10), registered with the canvas; its
+// the fit height from "height" (default 10), the colour from "color" (RRGGBB),
+// registered with the canvas; its
 // event handlers come from the canvas's handler factory.
 class FakeControlsCreator : public comkit::Dispatch<IControlCreator> {
 public:
