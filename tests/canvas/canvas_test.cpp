@@ -143,6 +143,24 @@ protected:
     {
         canvas.Reset();
         if (parent) DestroyWindow(parent);
+        host->UnregisterCreator(Bstr("listoutput").Get());
+    }
+    // Gives the canvas's controls their handlers, made through the host's
+    // control factory by a creator of list outputs; the manager is let go.
+    void ConnectHandlers()
+    {
+        host->RegisterCreator(Bstr("listoutput").Get(), Make<FakeControlsCreator>().Get());
+        ComPtr<IEventHandlersManager> manager;
+        ASSERT_EQ(qv::CreateEventHandlersManager(manager.ReleaseAndGetAddressOf()), S_OK);
+        manager->Init(static_cast<IControlFactory*>(host.Get()), canvas.Get(), nullptr);
+        comkit::Query<ILayout>(canvas)->SetEventHandlers(manager.Get());
+    }
+    // Makes the canvas window with child as the root of the tree.
+    HWND StartWith(const FakeControlPtr& child)
+    {
+        comkit::Query<ILayout>(canvas)->AddControl(child.Get());
+        InitCanvas();
+        return HwndOf(canvas);
     }
     void InitCanvas() { ASSERT_EQ(canvas->Init(static_cast<IPelmora*>(host.Get()), pm::HandleToInt(parent)), S_OK); }
 
@@ -196,9 +214,7 @@ TEST_F(CanvasWindow, CreatesTheControlsAndThenSitesThemWhenItsWindowIsMade)
 TEST_F(CanvasWindow, SizingTheWindowMovesTheRootLayoutOverTheWholeClientArea)
 {
     FakeControlPtr root = Make<FakeControl>("textoutput", "root", 10);
-    comkit::Query<ILayout>(canvas)->AddControl(root.Get());
-    InitCanvas();
-    HWND window = HwndOf(canvas);
+    HWND window = StartWith(root);
     SetWindowPos(window, nullptr, 0, 0, 160, 90, SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(root->rect.left, 0);
     EXPECT_EQ(root->rect.right, 160);
@@ -213,9 +229,7 @@ TEST_F(CanvasWindow, SizingTheWindowMovesTheRootLayoutOverTheWholeClientArea)
 TEST_F(CanvasWindow, ShowsHidesAndMeasuresItsWindowAndPassesShowingOn)
 {
     FakeControlPtr root = Make<FakeControl>("textoutput", "root", 10);
-    comkit::Query<ILayout>(canvas)->AddControl(root.Get());
-    InitCanvas();
-    HWND window = HwndOf(canvas);
+    HWND window = StartWith(root);
     ComPtr<IControl> control = comkit::Query<IControl>(canvas);
     control->ShowWindow(VARIANT_TRUE);
     EXPECT_TRUE(GetWindowLongA(window, GWL_STYLE) & WS_VISIBLE);
@@ -310,9 +324,7 @@ TEST_F(CanvasWindow, PaintsTheEmptyBackgroundAndPrintsItIntoAnotherDeviceContext
 TEST_F(CanvasWindow, ItsWindowGoesWithTheLastReference)
 {
     FakeControlPtr child = Make<FakeControl>("textoutput", "c", 10);
-    comkit::Query<ILayout>(canvas)->AddControl(child.Get());
-    InitCanvas();
-    HWND window = HwndOf(canvas);
+    HWND window = StartWith(child);
     ASSERT_TRUE(IsWindow(window));
     canvas.Reset();
     EXPECT_FALSE(IsWindow(window));
@@ -327,18 +339,10 @@ TEST_F(CanvasWindow, ItsWindowGoesWithTheLastReference)
 TEST_F(CanvasWindow, ANullManagerBreaksTheCycleThroughTheHandlers)
 {
     FakeControlPtr list = Make<FakeControl>("listoutput", "news", 10);
-    comkit::Query<ILayout>(canvas)->AddControl(list.Get());
-    InitCanvas();
-    HWND window = HwndOf(canvas);
+    HWND window = StartWith(list);
 
-    auto creator = Make<FakeControlsCreator>();
-    host->RegisterCreator(Bstr("listoutput").Get(), creator.Get());
-    ComPtr<IEventHandlersManager> manager;
-    ASSERT_EQ(qv::CreateEventHandlersManager(manager.ReleaseAndGetAddressOf()), S_OK);
-    manager->Init(static_cast<IControlFactory*>(host.Get()), canvas.Get(), nullptr);
-    comkit::Query<ILayout>(canvas)->SetEventHandlers(manager.Get());
+    ConnectHandlers();
     ASSERT_TRUE(comkit::Query<IListOutputParent>(list->parent.Get()));
-    manager.Reset();
 
     ComPtr<ILayout> layout = comkit::Query<ILayout>(canvas);
     canvas.Reset();
@@ -347,7 +351,6 @@ TEST_F(CanvasWindow, ANullManagerBreaksTheCycleThroughTheHandlers)
     EXPECT_FALSE(list->parent);
     layout.Reset();
     EXPECT_FALSE(IsWindow(window));
-    host->UnregisterCreator(Bstr("listoutput").Get());
 }
 
 // When the container's window goes, the canvas window lets the controls drop
@@ -356,15 +359,8 @@ TEST_F(CanvasWindow, ANullManagerBreaksTheCycleThroughTheHandlers)
 TEST_F(CanvasWindow, DestroyingTheContainerFreesACanvasHeldOnlyByItsHandlers)
 {
     FakeControlPtr list = Make<FakeControl>("listoutput", "news", 10);
-    comkit::Query<ILayout>(canvas)->AddControl(list.Get());
-    InitCanvas();
-    auto creator = Make<FakeControlsCreator>();
-    host->RegisterCreator(Bstr("listoutput").Get(), creator.Get());
-    ComPtr<IEventHandlersManager> manager;
-    qv::CreateEventHandlersManager(manager.ReleaseAndGetAddressOf());
-    manager->Init(static_cast<IControlFactory*>(host.Get()), canvas.Get(), nullptr);
-    comkit::Query<ILayout>(canvas)->SetEventHandlers(manager.Get());
-    manager.Reset();
+    StartWith(list);
+    ConnectHandlers();
     canvas.Reset();
     ComPtr<IControlSite> site = list->site;
     ASSERT_TRUE(list->parent);
@@ -375,7 +371,6 @@ TEST_F(CanvasWindow, DestroyingTheContainerFreesACanvasHeldOnlyByItsHandlers)
     list->AddRef();
     EXPECT_EQ(list->Release(), 1u);  // the canvas let go of it
     EXPECT_EQ(site->OnDrawBackground(list.Get(), nullptr), S_OK);
-    host->UnregisterCreator(Bstr("listoutput").Get());
 }
 
 }  // namespace

@@ -32,7 +32,6 @@ protected:
     {
         CLog::redirect(CLog::path());
         creator->Shutdown();
-        host->Shutdown();
     }
     IControlFactory* Factory() { return static_cast<IControlFactory*>(host.Get()); }
 
@@ -94,8 +93,10 @@ TEST_F(LayoutsCreator, GivesLayoutIdsInnermostFirstAndCountsOnAcrossCanvases)
     ComPtr<IXmlNode> node = ParseXml("<canvas layout='flowlayout'/>");
     otherHost->CreateControl(Bstr("canvas").Get(), node.Get(), nullptr, fresh.ReleaseAndGetAddressOf());
     EXPECT_EQ(IdOf(fresh), "layout1");
+    // Shut down, the creator takes its classes back from the factory.
     otherCreator->Shutdown();
-    otherHost->Shutdown();
+    EXPECT_EQ(otherHost->CreateControl(Bstr("canvas").Get(), node.Get(), nullptr, fresh.ReleaseAndGetAddressOf()),
+              E_FAIL);
 }
 
 TEST_F(LayoutsCreator, RegistersControlsAsTheyAreCompletedButNotTheCanvas)

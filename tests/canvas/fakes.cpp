@@ -171,30 +171,6 @@ STDMETHODIMP FakeSkinManager::Get(INT skinItem, ESkinState, ISkinElement** eleme
     return comkit::CreateInstance<FakeSkinElement>(element, skinItem, &fills);
 }
 
-STDMETHODIMP FakeSettings::GetInt(EGlobalParam p, INT* v)
-{
-    *v = ints.count(p) ? ints[p] : 0;
-    return S_OK;
-}
-
-STDMETHODIMP FakeSettings::GetString(EGlobalParam, BSTR* v)
-{
-    *v = SysAllocString(L"");
-    return S_OK;
-}
-
-STDMETHODIMP FakeSettings::GetCodedString(EGlobalParam, BSTR* v)
-{
-    *v = SysAllocString(L"");
-    return S_OK;
-}
-
-STDMETHODIMP FakeSettings::SetInt(EGlobalParam p, INT v)
-{
-    ints[p] = v;
-    return S_OK;
-}
-
 // --------------------------------------------------------------- creator
 
 STDMETHODIMP FakeControlsCreator::CreateControl(BSTR ctrlClass, IXmlNode* description, ICanvas* canvas,

@@ -1,7 +1,7 @@
 #pragma once
 // Test doubles for the canvas tests: controls that record what the tree does
 // to them (and own a real child window once created), a skin manager whose
-// elements paint one solid colour per item, settings from a map, a creator of
+// elements paint one solid colour per item, a creator of
 // such controls for the control factory, and the host object without its
 // main window.
 #include <windows.h>
@@ -11,17 +11,7 @@
 #include <string>
 #include <vector>
 #include "MainWnd.h"
-
-// A new object of T (one reference, the holder's).
-template <class T, class... A>
-comkit::ComPtr<comkit::Object<T>> Make(A&&... args)
-{
-    comkit::Object<T>* object = nullptr;
-    comkit::Object<T>::Create(&object, std::forward<A>(args)...);
-    comkit::ComPtr<comkit::Object<T>> p;
-    p.Attach(object);
-    return p;
-}
+#include "pmcomfakes.h"
 
 // The host object with its services but without a main window.
 class TestHost : public CMainWnd {};
@@ -158,22 +148,6 @@ public:
         return E_NOTIMPL;
     }
     STDMETHODIMP Remove(INT) override { return E_NOTIMPL; }
-};
-
-class FakeSettings : public comkit::Dispatch<IGlobalSettings> {
-public:
-    COMKIT_BEGIN_MAP(FakeSettings)
-        COMKIT_INTERFACE(IGlobalSettings)
-        COMKIT_INTERFACE_AS(IDispatch, IGlobalSettings)
-    COMKIT_END_MAP()
-
-    std::map<int, int> ints;
-    STDMETHODIMP GetInt(EGlobalParam p, INT* v) override;
-    STDMETHODIMP GetString(EGlobalParam, BSTR* v) override;
-    STDMETHODIMP GetCodedString(EGlobalParam, BSTR* v) override;
-    STDMETHODIMP SetInt(EGlobalParam p, INT v) override;
-    STDMETHODIMP SetString(EGlobalParam, BSTR) override { return S_OK; }
-    STDMETHODIMP SetCodedString(EGlobalParam, BSTR) override { return S_OK; }
 };
 
 // Makes a FakeControl for every class it is registered for: the id from "id",

@@ -78,5 +78,4 @@ TEST(CanvasShot, ControlsStackedOverTheEmptyBackground)
     made.Reset();
     DestroyWindow(parent);
     layouts->Shutdown();
-    host->Shutdown();
 }

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "MainWnd.h"
+#include "pmcomfakes.h"
 
 // The host object with access to its built-in panel records.
 class TestHost : public CMainWnd {
@@ -19,34 +20,6 @@ public:
     CPanelCreators& PanelCreators() { return m_panelCreators; }
 };
 typedef comkit::ComPtr<comkit::Object<TestHost>> HostPtr;
-
-// A new object of T (one reference, the holder's).
-template <class T, class... A>
-comkit::ComPtr<comkit::Object<T>> Make(A&&... args)
-{
-    comkit::Object<T>* object = nullptr;
-    comkit::Object<T>::Create(&object, std::forward<A>(args)...);
-    comkit::ComPtr<comkit::Object<T>> p;
-    p.Attach(object);
-    return p;
-}
-
-// Settings answered from a map (unknown numbers give 0).
-class FakeSettings : public comkit::Dispatch<IGlobalSettings> {
-public:
-    COMKIT_BEGIN_MAP(FakeSettings)
-        COMKIT_INTERFACE(IGlobalSettings)
-        COMKIT_INTERFACE_AS(IDispatch, IGlobalSettings)
-    COMKIT_END_MAP()
-
-    std::map<int, int> ints;
-    STDMETHODIMP GetInt(EGlobalParam p, INT* v) override;
-    STDMETHODIMP GetString(EGlobalParam, BSTR* v) override;
-    STDMETHODIMP GetCodedString(EGlobalParam, BSTR* v) override;
-    STDMETHODIMP SetInt(EGlobalParam p, INT v) override;
-    STDMETHODIMP SetString(EGlobalParam, BSTR) override;
-    STDMETHODIMP SetCodedString(EGlobalParam, BSTR) override;
-};
 
 // A control that does nothing; its name tells which creator made it.
 class FakeControl : public comkit::Dispatch<IControl> {
