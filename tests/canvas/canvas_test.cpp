@@ -97,6 +97,10 @@ TEST(CanvasTables, ACanvasWithoutWindowAnswersAndStillMovesItsChildren)
     FakeControlPtr root = Make<FakeControl>("textoutput", "root", 1);
     comkit::Query<ILayout>(canvas)->AddControl(root.Get());
     EXPECT_EQ(HwndOf(canvas), nullptr);
+    // Without a parent window (and without a host) no window can be made.
+    EXPECT_EQ(canvas->Init(nullptr, 0), S_OK);
+    EXPECT_EQ(HwndOf(canvas), nullptr);
+    EXPECT_EQ(root->window, nullptr);
 
     ComPtr<IControl> control = comkit::Query<IControl>(canvas);
     control->MoveWindow(0, 0, 120, 80);
