@@ -71,7 +71,7 @@ public:
     std::map<std::pair<std::string, std::string>, std::string> m_actions;
     std::vector<comkit::ComPtr<IControl>> m_registered;
     comkit::ComPtr<comkit::Object<CCanvasSite>> m_site;
-    bool m_closing = false;  // the canvas object is being destroyed
+    bool m_closing = false;  // the window or the canvas object is on its way out
 };
 
 comkit::ComPtr<ISkinElement> CCanvasImpl::Impl::Background() const
@@ -189,6 +189,7 @@ STDMETHODIMP CCanvasImpl::Init(IUnknown* host, INT hwndParent)
         registered = KWindow::RegisterWindowClass(WindowClassName(), CS_GLOBALCLASS,
                                                   KWindowClass<Impl>::WndProc,
                                                   LoadCursor(nullptr, IDC_ARROW)) != 0;
+    m_impl->m_closing = false;
     HWND parent = ToHwnd(hwndParent);
     RECT rc = {0, 0, 0, 0};
     ::GetClientRect(parent, &rc);

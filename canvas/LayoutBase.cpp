@@ -86,7 +86,6 @@ void CLayoutBase::DoSetEventHandlers(const comkit::ComPtr<IEventHandlersManager>
             BSTR raw = nullptr;
             c.second->GetClass(&raw);
             comkit::Bstr ctrlClass = comkit::Bstr::Attach(raw);
-            if (!ctrlClass.Get()) ctrlClass = comkit::Bstr(L"");
             manager->GetEventHandler(ctrlClass.Get(), handler.ReleaseAndGetAddressOf());
         }
         c.second->SetParent(handler.Get());
