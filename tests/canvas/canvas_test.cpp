@@ -338,6 +338,27 @@ TEST_F(CanvasWindow, ItsWindowGoesWithTheLastReference)
     EXPECT_EQ(child->rect.right, 200);
 }
 
+// A canvas that outlives its container's window is given a new one, and
+// destroys that one when it goes.
+TEST_F(CanvasWindow, MakesANewWindowAfterItsContainerWentAndDestroysItLater)
+{
+    FakeControlPtr child = Make<FakeControl>("textoutput", "c", 10);
+    HWND first = StartWith(child);
+    DestroyWindow(parent);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(HwndOf(canvas), nullptr);
+
+    parent = CreateWindowExA(WS_EX_TOOLWINDOW, "PmCanvasTestParent", "again", WS_POPUP, 0, 0, 120, 60, nullptr,
+                             nullptr, GetModuleHandleA(nullptr), nullptr);
+    InitCanvas();
+    HWND second = HwndOf(canvas);
+    ASSERT_TRUE(IsWindow(second));
+    EXPECT_EQ(GetParent(second), parent);
+    EXPECT_EQ(child->rect.right, 120);
+    canvas.Reset();
+    EXPECT_FALSE(IsWindow(second));
+}
+
 // The handlers hold the canvas that holds their controls; handing the canvas
 // a null manager lets go of them, and the canvas is freed with its window.
 TEST_F(CanvasWindow, ANullManagerBreaksTheCycleThroughTheHandlers)
