@@ -1,0 +1,33 @@
+#pragma once
+// A double buffer for painting one window: a memory bitmap of the window's size
+// with a graphics object over it, copied to the window's device context when the
+// painting is done.
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+#include <pelmora.h>
+#include <memory>
+
+class CPaintBuffer {
+public:
+    // A buffer compatible with the target device context (null: the screen).
+    CPaintBuffer(HDC target, int width, int height);
+    ~CPaintBuffer();
+    CPaintBuffer(const CPaintBuffer&) = delete;
+    CPaintBuffer& operator=(const CPaintBuffer&) = delete;
+
+    // False when the bitmap or its graphics could not be made (nothing is drawn then).
+    bool IsValid() const { return m_graphics != nullptr; }
+    // The graphics object handed to skin elements and parents (no reference added).
+    IGraphics* Graphics() const { return m_graphics; }
+    Gdiplus::Graphics* Gdi() const { return m_gdi.get(); }
+    // Copies a part of the buffer to the same place of the target.
+    void CopyTo(HDC target, const RECT& part);
+
+private:
+    HDC m_dc = nullptr;
+    HBITMAP m_bitmap = nullptr;
+    HGDIOBJ m_old = nullptr;
+    std::unique_ptr<Gdiplus::Graphics> m_gdi;
+    IGraphics* m_graphics = nullptr;
+};
