@@ -17,15 +17,6 @@ pm::CInterfacePtr<ISkinElement> Element(ISkinManager* skins, int item, int state
     return e;
 }
 
-// The shell's desktop window: clicking the desktop brings it to the front.
-bool IsDesktop(HWND window)
-{
-    if (!window || window == GetDesktopWindow() || window == GetShellWindow()) return true;
-    char name[32] = {0};
-    GetClassNameA(window, name, sizeof name);
-    return lstrcmpiA(name, "Progman") == 0 || lstrcmpiA(name, "WorkerW") == 0;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- rules
@@ -35,6 +26,14 @@ namespace alerts {
 POINT Position(int screenWidth, int workAreaBottom, int width, int height, int margin)
 {
     return POINT{screenWidth - width - margin, workAreaBottom - height - margin};
+}
+
+bool IsShellDesktop(HWND window)
+{
+    if (!window || window == GetDesktopWindow() || window == GetShellWindow()) return true;
+    char name[32] = {0};
+    GetClassNameA(window, name, sizeof name);
+    return lstrcmpiA(name, "Progman") == 0 || lstrcmpiA(name, "WorkerW") == 0;
 }
 
 bool MayShow(const Scene& s)
@@ -51,7 +50,7 @@ Scene CurrentScene(IGlobalSettings* settings, bool hasAlert)
     s.hasAlert = hasAlert;
     s.temporaryVideoMode = isTemporaryVideoMode();
     HWND front = GetForegroundWindow();
-    s.foregroundIsDesktop = IsDesktop(front);
+    s.foregroundIsDesktop = IsShellDesktop(front);
     if (front) GetWindowRect(front, &s.foreground);
     s.screen = SIZE{GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     INT allow = 0;

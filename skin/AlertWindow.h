@@ -28,6 +28,9 @@ struct Scene {
 // window covering the whole screen is in front (unless the user allows it); the
 // desktop itself never counts as such a window.
 bool MayShow(const Scene& scene);
+// The shell's desktop (or no window at all): what is in front after a click on
+// the desktop. It covers the screen but shows no film.
+bool IsShellDesktop(HWND window);
 // The scene as it is now.
 Scene CurrentScene(IGlobalSettings* settings, bool hasAlert);
 

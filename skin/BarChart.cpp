@@ -52,6 +52,9 @@ CBarChartImpl::Impl::Impl(CBarChartImpl* owner, IGlobalSettings* settings, ISkin
     : m_owner(owner), m_skins(skins), m_settings(settings), m_label(label), m_parent(parent), m_identifier(identifier)
 {
     ReadChartSize();
+    // A vertical bar from the start, so that a type, range or value given before
+    // the window exists is kept.
+    m_chart = MakeChart(VerticalBarChartRaw, nullptr, m_skins.Get());
 }
 
 CBarChartImpl::Impl::~Impl()
@@ -244,7 +247,7 @@ LRESULT CBarChartImpl::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
-        m_chart = MakeChart(VerticalBarChartRaw, m_hWnd, m_skins.Get());
+        if (m_chart) m_chart->SetWindow(m_hWnd);
         return 0;
     case WM_ERASEBKGND:
         return 1;

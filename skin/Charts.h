@@ -24,6 +24,8 @@ public:
 
     // The background item is hollow: the chart cannot paint its own background.
     bool IsBackgroundHollow() const { return m_backgroundHollow; }
+    // The window the chart belongs to, once it exists (for the skin state it draws in).
+    void SetWindow(HWND window) { m_window = window; }
     int GetValue() const { return m_value; }
 
 protected:

@@ -31,12 +31,13 @@ private:
 
 CPaintBuffer::CPaintBuffer(HDC target, int width, int height)
 {
+    (void)target;
     if (width <= 0 || height <= 0) return;
-    m_dc = CreateCompatibleDC(target);
-    if (!m_dc) return;
-    HDC reference = target ? target : GetDC(nullptr);
-    m_bitmap = CreateCompatibleBitmap(reference, width, height);
-    if (!target) ReleaseDC(nullptr, reference);
+    // In the screen's format: a memory target may hold a bitmap of any depth.
+    HDC screen = GetDC(nullptr);
+    m_dc = CreateCompatibleDC(screen);
+    m_bitmap = m_dc ? CreateCompatibleBitmap(screen, width, height) : nullptr;
+    ReleaseDC(nullptr, screen);
     if (!m_bitmap) return;
     m_old = SelectObject(m_dc, m_bitmap);
     m_gdi.reset(new Gdiplus::Graphics(m_dc));

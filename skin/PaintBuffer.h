@@ -10,7 +10,7 @@
 
 class CPaintBuffer {
 public:
-    // A buffer compatible with the target device context (null: the screen).
+    // A buffer in the screen's format for painting onto the target.
     CPaintBuffer(HDC target, int width, int height);
     ~CPaintBuffer();
     CPaintBuffer(const CPaintBuffer&) = delete;

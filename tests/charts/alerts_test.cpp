@@ -73,6 +73,23 @@ TEST(AlertRules, FullScreenWindowsAndTemporaryModesHoldAlertsBack)
     }
 }
 
+TEST(AlertRules, TheDesktopIsNoFullScreenWindow)
+{
+    EXPECT_TRUE(alerts::IsShellDesktop(nullptr));
+    EXPECT_TRUE(alerts::IsShellDesktop(GetDesktopWindow()));
+    struct Row {
+        const char* cls;
+        bool desktop;
+    } rows[] = {{"Progman", true}, {"WorkerW", true}, {"PelmoraFilmPlayer", false}};
+    for (const Row& r : rows) {
+        HWND w = CreateWindowExA(0, pmtest::RegisterWindowClass(r.cls), "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+        ASSERT_TRUE(w) << r.cls;
+        EXPECT_EQ(r.desktop, alerts::IsShellDesktop(w)) << r.cls;
+        DestroyWindow(w);
+    }
+}
+
 // ------------------------------------------------------------------ windows
 
 class FakeAlert : public pmtest::FakeDispatch<IAlert> {

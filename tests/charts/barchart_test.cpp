@@ -539,6 +539,20 @@ TEST_F(BarChartControl, AParentWithoutTheCallbacksIsLeftOut)
     plain->Release();
 }
 
+TEST_F(BarChartControl, WhatIsSetBeforeTheWindowExistsIsKept)
+{
+    ASSERT_EQ(S_OK, chart->Init(settings, AsManager(skins), parent, Bstr("Disk")));
+    chart->SetType(PieChart);
+    chart->SetRangeD(0, 10);
+    chart->SetValue(5);
+    ASSERT_EQ(S_OK, Itf()->Create(INT(INT_PTR(window)), VARIANT_TRUE));
+    CBarChartImpl::Impl* i = chart->GetImpl();
+    EXPECT_TRUE(dynamic_cast<CPieChart*>(i->GetChart()));
+    EXPECT_EQ(5, i->GetChart()->GetValue());
+    EXPECT_EQ(10, static_cast<CPieChart*>(i->GetChart())->GetMax());
+    EXPECT_EQ("5%", i->ValueText());
+}
+
 TEST_F(BarChartControl, ReplacedWindowObjectTakesItsWindowAlong)
 {
     Make();
