@@ -3,19 +3,14 @@
 #include <pmutils/Log.h>
 #include <pmutils/MessageBox.h>
 #include <algorithm>
-#include "InterfacePtr.h"
 #include "PaintBuffer.h"
+#include "SkinQuery.h"
 
 namespace {
 
 const char kClassName[] = "class CAlertWindow";
 
-pm::CInterfacePtr<ISkinElement> Element(ISkinManager* skins, int item, int state)
-{
-    pm::CInterfacePtr<ISkinElement> e;
-    if (skins && FAILED(skins->Get(item, ESkinState(state), e.Out()))) e.reset();
-    return e;
-}
+using skin::ElementOf;
 
 }  // namespace
 
@@ -132,12 +127,12 @@ void CAlertWindow::Paint(HDC dc)
     CPaintBuffer buffer(dc, m_width, m_height);
     if (!buffer.IsValid()) return;
     IGraphics* g = buffer.Graphics();
-    auto back = Element(m_skins.Get(), seAlert, m_hover ? Hover : Normal);
+    auto back = ElementOf(m_skins.Get(), seAlert, m_hover ? Hover : Normal);
     if (back) back->DrawRect(g, &all, nullptr, 0);
     SIZE icon = {0, 0};
     INT item = seLast;
     if (m_alert && SUCCEEDED(m_alert->GetIcon(&item))) {
-        if (auto e = Element(m_skins.Get(), item, Normal)) {
+        if (auto e = ElementOf(m_skins.Get(), item, Normal)) {
             if (FAILED(e->GetImageSize(&icon))) icon = SIZE{0, 0};
             RECT r = {10, 10, 10 + icon.cx, 10 + icon.cy};
             if (m_flash && icon.cx > 0 && icon.cy > 0) e->Fill(g, &r, &r);
@@ -164,13 +159,9 @@ LRESULT CAlertWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_hWnd, &ps);
-        if (dc) Paint(dc);
-        EndPaint(m_hWnd, &ps);
+    case WM_PAINT:
+        PaintWindow(m_hWnd, [this](HDC dc, const RECT&) { Paint(dc); });
         return 0;
-    }
     case WM_PRINTCLIENT:
         Paint(reinterpret_cast<HDC>(wParam));
         return 0;

@@ -4,21 +4,12 @@
 #include <climits>
 #include <cmath>
 #include "PaintBuffer.h"
+#include "SkinQuery.h"
 #include "UndockedPanel.h"
 
 namespace {
 
 const char kClassName[] = "class CBarChartImpl";
-
-int IntValue(ISkinElement* e, const wchar_t* name)
-{
-    INT v = 0;
-    if (!e) return 0;
-    BSTR b = SysAllocString(name);
-    if (FAILED(e->GetMetrics(b, &v))) v = 0;
-    SysFreeString(b);
-    return v;
-}
 
 bool Contains(const RECT& outer, const RECT& inner)
 {
@@ -65,16 +56,14 @@ CBarChartImpl::Impl::~Impl()
 
 pm::CInterfacePtr<ISkinElement> CBarChartImpl::Impl::Element(int item, int state) const
 {
-    pm::CInterfacePtr<ISkinElement> e;
-    if (m_skins && FAILED(m_skins->Get(item, ESkinState(state), e.Out()))) e.reset();
-    return e;
+    return skin::ElementOf(m_skins.Get(), item, state);
 }
 
 void CBarChartImpl::Impl::ReadChartSize()
 {
     auto outline = Element(seBarChartOutline, Normal);
-    m_chartWidth = IntValue(outline.get(), L"chartwidth");
-    m_chartHeight = IntValue(outline.get(), L"chartheight");
+    m_chartWidth = skin::MetricOf(outline.get(), L"chartwidth");
+    m_chartHeight = skin::MetricOf(outline.get(), L"chartheight");
 }
 
 bool CBarChartImpl::Impl::CreateWindowIn(HWND parent)
@@ -94,7 +83,7 @@ barchart::Layout CBarChartImpl::Impl::CurrentLayout() const
     INT font = 0;
     if (e && FAILED(e->GetFontHeight(&font))) font = 0;
     return barchart::ComputeLayout(ClientRect(), m_textPosition, barchart::BandHeight(!m_label.empty(), font),
-                                   m_chartWidth, IntValue(e.get(), L"xmargin"), IntValue(e.get(), L"ymargin"));
+                                   m_chartWidth, skin::MetricOf(e.get(), L"xmargin"), skin::MetricOf(e.get(), L"ymargin"));
 }
 
 void CBarChartImpl::Impl::InvalidateChart()
@@ -251,13 +240,9 @@ LRESULT CBarChartImpl::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_ERASEBKGND:
         return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_hWnd, &ps);
-        if (dc) Paint(dc, ps.rcPaint);
-        EndPaint(m_hWnd, &ps);
+    case WM_PAINT:
+        PaintWindow(m_hWnd, [this](HDC dc, const RECT& r) { Paint(dc, r); });
         return 0;
-    }
     case WM_PRINTCLIENT:
         Paint(reinterpret_cast<HDC>(wParam), ClientRect());
         return 0;

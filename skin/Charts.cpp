@@ -3,18 +3,16 @@
 #include <climits>
 #include <cmath>
 #include "GraphicsPtr.h"
+#include "SkinQuery.h"
 #include "UndockedPanel.h"
 
 using namespace Gdiplus;
 
 namespace {
 
-pm::CInterfacePtr<ISkinElement> Element(ISkinManager* skins, int item, int state = Normal)
-{
-    pm::CInterfacePtr<ISkinElement> e;
-    if (skins && FAILED(skins->Get(item, ESkinState(state), e.Out()))) e.reset();
-    return e;
-}
+using skin::ElementOf;
+using skin::IsHollowElement;
+using skin::MetricOf;
 
 template <class Getter>
 DWORD ColorOf(ISkinElement* e, Getter get)
@@ -22,22 +20,6 @@ DWORD ColorOf(ISkinElement* e, Getter get)
     ULONG c = 0;
     if (!e || FAILED((e->*get)(&c))) return 0;
     return c;
-}
-
-int MetricOf(ISkinElement* e, const wchar_t* name)
-{
-    INT v = 0;
-    if (!e) return 0;
-    BSTR b = SysAllocString(name);
-    if (FAILED(e->GetMetrics(b, &v))) v = 0;
-    SysFreeString(b);
-    return v;
-}
-
-bool HollowOf(ISkinElement* e)
-{
-    VARIANT_BOOL v = VARIANT_FALSE;
-    return e && SUCCEEDED(e->IsHollow(&v)) && v != VARIANT_FALSE;
 }
 
 // A double limit as an int, truncated toward zero and kept inside the int range.
@@ -76,7 +58,7 @@ void FillRect(Graphics& g, Brush& brush, const RECT& r)
 
 IChart::IChart(HWND window, ISkinManager* skins, int backgroundItem) : m_window(window)
 {
-    m_backgroundHollow = HollowOf(Element(skins, backgroundItem));
+    m_backgroundHollow = IsHollowElement(ElementOf(skins, backgroundItem));
 }
 
 IChart::~IChart() {}
@@ -84,7 +66,7 @@ IChart::~IChart() {}
 CChartBase::CChartBase(HWND window, ISkinManager* skins, int backgroundItem, int chartItem)
     : IChart(window, skins, backgroundItem)
 {
-    auto bg = Element(skins, backgroundItem), item = Element(skins, chartItem);
+    auto bg = ElementOf(skins, backgroundItem), item = ElementOf(skins, chartItem);
     m_background = ColorOf(bg.get(), &ISkinElement::GetFillColor);
     m_color1 = ColorOf(item.get(), &ISkinElement::GetFillColor);
     m_color2 = ColorOf(item.get(), &ISkinElement::GetFillColor2);
@@ -190,7 +172,7 @@ bool CGraphChart::SetValue(int value)
 CHistogramChart::CHistogramChart(HWND window, ISkinManager* skins)
     : CChartBase(window, skins, seHistogramChartBackground, seHistogramChart)
 {
-    auto item = Element(skins, seHistogramChart);
+    auto item = ElementOf(skins, seHistogramChart);
     m_columnWidth = std::max(1, MetricOf(item.get(), L"width"));
     m_space = std::max(0, MetricOf(item.get(), L"space"));
 }
@@ -235,7 +217,7 @@ bool CHistogramChart::SetValue(int value)
 CProgressChart::CProgressChart(HWND window, ISkinManager* skins, bool horizontal)
     : CChartBase(window, skins, seProgressChartBackground, seProgressChart), m_horizontal(horizontal)
 {
-    auto item = Element(skins, seProgressChart);
+    auto item = ElementOf(skins, seProgressChart);
     m_blockWidth = std::max(1, MetricOf(item.get(), L"progressWidth"));
     m_blockHeight = std::max(1, MetricOf(item.get(), L"progressHeight"));
     if (m_horizontal) SwapColors();
@@ -272,8 +254,8 @@ void CPieChart::Draw(IGraphics* graphics, const RECT& r)
 {
     Graphics* g = pm::GetGdiGraphics(graphics);
     if (!g || !IsDrawable(r)) return;
-    auto background = Element(m_skins.get(), sePerfPieChartBackground, pm::GetDefaultSkinState(m_window));
-    const bool fills = background && !HollowOf(background.get());
+    auto background = ElementOf(m_skins.get(), sePerfPieChartBackground, pm::GetDefaultSkinState(m_window));
+    const bool fills = background && !IsHollowElement(background.get());
     if (fills) {
         RECT rr = r;
         background->Fill(graphics, &rr, &rr);

@@ -31,3 +31,13 @@ private:
     std::unique_ptr<Gdiplus::Graphics> m_gdi;
     IGraphics* m_graphics = nullptr;
 };
+
+// Answers WM_PAINT: paint(dc, the rectangle to repaint) between BeginPaint and EndPaint.
+template <class Paint>
+void PaintWindow(HWND window, Paint paint)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (dc) paint(dc, ps.rcPaint);
+    EndPaint(window, &ps);
+}

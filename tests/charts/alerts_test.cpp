@@ -411,12 +411,8 @@ TEST_F(AlertWindows, ManagerShowsAlertsOnlyWhenItMay)
 
 TEST(AlertPicture, AnAlertInTheBlueSkin)
 {
-    skin::SetInstallFolder(pmtest::InstallDir());
-    CSkinsManagerImpl* skins = nullptr;
-    ASSERT_EQ(S_OK, CSkinsManagerImpl::Create(&skins));
-    skins->Init(nullptr, pmtest::ScratchDir("user"));
-    std::string error;
-    ASSERT_TRUE(skins->SetSkin("blue", error)) << error;
+    CSkinsManagerImpl* skins = LoadBlueSkins();
+    ASSERT_TRUE(skins);
     IGlobalSettings* settings =
         MakeSettings({{ALERT_WIDTH, 250}, {ALERT_HEIGHT, 90}, {ALERT_MARGIN, 10}, {ALERT_DURATION, 20}});
     FakeAlert* alert = new FakeAlert;

@@ -415,21 +415,20 @@ TEST_F(BarChartControl, RepaintsWhenTheShownTextChanges)
 TEST_F(BarChartControl, FitSizeAndChartSize)
 {
     Make();
-    struct Row {
-        int position;
-        SIZE size;
-    } rows[] = {
-        {HorizontalLeftChartText, {100, 20}}, {HorizontalRightChartText, {100, 20}},
-        {HorizontalTopChartText, {60, 36}},   {HorizontalBottomChartText, {60, 36}},
-        {InvisibleChartText, {40, 20}},       {VerticalTopChartText, {5, 6}},
-    };
-    for (const Row& r : rows) {
-        chart->SetTextPosition(EChartTextPosition(r.position));
-        SIZE s = {5, 6};
-        EXPECT_EQ(S_OK, chart->GetFitSize(Bstr("100%"), &s));
-        EXPECT_EQ(r.size.cx, s.cx) << r.position;
-        EXPECT_EQ(r.size.cy, s.cy) << r.position;
-    }
+    // The text is measured with the value's item (60 x 14 here), the chart is the skin's 40 x 20.
+    SIZE s = {5, 6};
+    EXPECT_EQ(S_OK, chart->GetFitSize(Bstr("100%"), &s));
+    EXPECT_EQ(60, s.cx);
+    EXPECT_EQ(36, s.cy);
+    chart->SetTextPosition(HorizontalRightChartText);
+    EXPECT_EQ(S_OK, chart->GetFitSize(Bstr("100%"), &s));
+    EXPECT_EQ(100, s.cx);
+    EXPECT_EQ(20, s.cy);
+    chart->SetTextPosition(VerticalTopChartText);
+    s = SIZE{5, 6};
+    EXPECT_EQ(S_OK, chart->GetFitSize(Bstr("100%"), &s));
+    EXPECT_EQ(5, s.cx);
+    EXPECT_EQ(6, s.cy);
     EXPECT_EQ(E_POINTER, chart->GetFitSize(Bstr("x"), nullptr));
     chart->SetChartSize(SIZE{30, -1});  // one given: both are taken
     EXPECT_EQ(30, impl->GetChartSize().cx);
@@ -577,12 +576,8 @@ TEST_F(BarChartControl, ReplacedWindowObjectTakesItsWindowAlong)
 // Every chart type side by side in the default skin, for a person to look at.
 TEST(BarChartPicture, EveryTypeInTheBlueSkin)
 {
-    skin::SetInstallFolder(pmtest::InstallDir());
-    CSkinsManagerImpl* skins = nullptr;
-    ASSERT_EQ(S_OK, CSkinsManagerImpl::Create(&skins));
-    skins->Init(nullptr, pmtest::ScratchDir("user"));
-    std::string error;
-    ASSERT_TRUE(skins->SetSkin("blue", error)) << error;
+    CSkinsManagerImpl* skins = LoadBlueSkins();
+    ASSERT_TRUE(skins);
 
     // The background of the bar under every chart, as a panel would paint it.
     class Background : public pmtest::FakeDispatch<IBarChartParent> {

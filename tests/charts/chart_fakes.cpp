@@ -1,5 +1,9 @@
 #include "chart_fakes.h"
+#include <gtest/gtest.h>
+#include "SkinParts.h"
+#include "SkinsManager.h"
 #include "pmfakecom.h"
+#include "pmtest.h"
 
 using namespace Gdiplus;
 
@@ -243,6 +247,22 @@ FakeSkins* MakeChartSkins()
     progress.metrics = {{L"progressWidth", 4}, {L"progressHeight", 3}};
     SetLook(s, seProgressChart, progress);
     return s;
+}
+
+CSkinsManagerImpl* LoadBlueSkins()
+{
+    skin::SetInstallFolder(pmtest::InstallDir());
+    CSkinsManagerImpl* skins = nullptr;
+    EXPECT_EQ(S_OK, CSkinsManagerImpl::Create(&skins));
+    if (!skins) return nullptr;
+    skins->Init(nullptr, pmtest::ScratchDir("user"));
+    std::string error;
+    if (!skins->SetSkin("blue", error)) {
+        ADD_FAILURE() << error;
+        skins->Release();
+        return nullptr;
+    }
+    return skins;
 }
 
 }  // namespace charttest

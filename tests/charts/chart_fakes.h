@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+class CSkinsManagerImpl;
+
 namespace charttest {
 
 // How one skin item looks (the same in every state unless a state has its own).
@@ -53,5 +55,9 @@ IGlobalSettings* MakeSettings(const std::map<int, int>& values);
 // and outline LINE; every background item fills BG.
 const DWORD C1 = 0xFFFF0000, C2 = 0xFF0000FF, LINE = 0xFF00FF00, BG = 0xFF202020;
 FakeSkins* MakeChartSkins();
+
+// The real skin manager with the installation's default skin "blue" (one
+// reference for the caller; null with a test failure when it does not load).
+CSkinsManagerImpl* LoadBlueSkins();
 
 }  // namespace charttest
