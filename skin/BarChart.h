@@ -54,7 +54,8 @@ public:
     STDMETHODIMP SetTextColor(ULONG argb) override;
     STDMETHODIMP SetIdentifier(INT identifier) override;
 
-    // For the program's own use (the canvas hosts the chart like its controls).
+    // Beyond the type library, for the program's own callers: a refresh that does
+    // nothing, fit sizes of 0 and a control site kept like SetParent's.
     virtual STDMETHODIMP Refresh();
     virtual STDMETHODIMP GetFitHeightEx(INT width, INT* height);
     virtual STDMETHODIMP GetFitWidthEx(INT height, INT* width);

@@ -552,6 +552,30 @@ TEST_F(BarChartControl, WhatIsSetBeforeTheWindowExistsIsKept)
     EXPECT_EQ("5%", i->ValueText());
 }
 
+TEST_F(BarChartControl, AControlSiteIsKeptAndTheCallbacksStay)
+{
+    class Site : public pmtest::FakeDispatch<IControlSite> {
+    public:
+        STDMETHODIMP OnLayoutChanged(IControl*) override { return S_OK; }
+        STDMETHODIMP OnDrawBackground(IControl*, IGraphics*) override { return S_OK; }
+    };
+    Make();
+    Site* site = new Site;
+    EXPECT_EQ(S_OK, chart->SetParent(static_cast<IControlSite*>(site)));
+    EXPECT_EQ(static_cast<IControlSite*>(site), impl->GetControlSite());
+    EXPECT_TRUE(impl->HasParent());
+    EXPECT_EQ(S_OK, chart->SetControlSite(nullptr));
+    EXPECT_EQ(nullptr, impl->GetControlSite());
+    EXPECT_EQ(1u, site->refs);
+    INT h = 5, w = 5;
+    EXPECT_EQ(S_OK, chart->GetFitHeightEx(100, &h));
+    EXPECT_EQ(S_OK, chart->GetFitWidthEx(100, &w));
+    EXPECT_EQ(0, h);
+    EXPECT_EQ(0, w);
+    EXPECT_EQ(S_OK, chart->Refresh());
+    site->Release();
+}
+
 TEST_F(BarChartControl, ReplacedWindowObjectTakesItsWindowAlong)
 {
     Make();
