@@ -2,6 +2,7 @@
 #include <pmutils/Log.h>
 #include <pmutils/Menu.h>
 #include <pmutils/Texts.h>
+#include "BarChart.h"
 #include "CommandManager.h"
 #include "GeneralSettings.h"
 #include "Graphics.h"
@@ -141,8 +142,8 @@ STDMETHODIMP CMainWnd::GetSkinManager(ISkinManager** skinManager)
 
 STDMETHODIMP CMainWnd::GetAlertManager(IAlertManager** alertManager)
 {
-    // The alert manager belongs to the main window and comes with the alerts.
-    return QueryService<IAlertManager>(nullptr, alertManager);
+    // The alert manager belongs to the main window: a host without one has none.
+    return QueryService<IAlertManager>(m_impl ? m_impl->AlertManager() : nullptr, alertManager);
 }
 
 STDMETHODIMP CMainWnd::GetCommandManager(ICommandManager** commandManager)
@@ -351,7 +352,8 @@ STDMETHODIMP CMainWnd::CreateSkinSlider(ISkinSlider** control)
 
 STDMETHODIMP CMainWnd::CreateBarChart(IBarChart** control)
 {
-    return NotAvailable(control);
+    if (!control) return E_POINTER;
+    return FAILED(comkit::CreateInstance<CBarChartImpl>(control)) ? E_FAIL : S_OK;
 }
 
 STDMETHODIMP CMainWnd::CreateDetailsWnd(IDetailsWnd** details)

@@ -185,7 +185,7 @@ void CMainWnd::Impl::Init(CMainWnd* host, CGeneralSettingsImpl* settings, CSkins
     m_settingsFolder = settingsFolder;
     m_showProcessId = showProcessId;
 
-    // The alert manager comes with the alerts; until then there is none.
+    if (SUCCEEDED(CAlertsManagerImpl::Create(m_alerts.ReleaseAndGetAddressOf()))) m_alerts->Init(settings, skins);
 
     GetMonitor();
     m_monitorWidth = MonitorRect().right - MonitorRect().left;

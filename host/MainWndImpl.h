@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "AlertsManager.h"
 #include "AppBar.h"
 #include "CommandTarget.h"
 #include "ControlParents.h"
@@ -67,6 +68,8 @@ public:
     static Impl* New();
     void AddRefObject();
     void ReleaseObject();
+    // The alert manager made by Init (null before).
+    CAlertsManagerImpl* AlertManager() const { return m_alerts.Get(); }
 
     void Init(CMainWnd* host, CGeneralSettingsImpl* settings, CSkinsManagerImpl* skins, CTranslatorImpl* translator,
               CCommandManagerImpl* commands, const std::shared_ptr<CPanelsManager>& panels,
@@ -208,6 +211,7 @@ private:
     comkit::ComPtr<CTranslatorImpl> m_translator;
     comkit::ComPtr<CCommandManagerImpl> m_commands;
     std::shared_ptr<CPanelsManager> m_panels;
+    comkit::ComPtr<CAlertsManagerImpl> m_alerts;
     std::string m_settingsFolder;
     std::shared_ptr<CPanelWrapper> m_root;
     std::vector<std::shared_ptr<CPanelWrapper>> m_popups;

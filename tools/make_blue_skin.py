@@ -677,11 +677,15 @@ def define_elements():
     el('gridGroupCaption', inherit='panel', standard=text(style='bold', valign='center', margins='2,1,2,1'))
     el('gridRowSeparator', standard=image_fill('separator.png', 'stretchbitmap'))
     # 19-22: bar and pie charts
+    # the value is written across the middle of the chart, the label above it
     el('barChart', standard=merge({'fillStyle': 'gradient', 'fillColor1': '127,208,255', 'fillColor2': '28,111,192',
-                                   'outlineStyle': 'flat', 'outlineColor': '11,47,85'}, text(size=7)))
+                                   'outlineStyle': 'flat', 'outlineColor': '11,47,85'},
+                                  text(size=7, align='center', valign='center',
+                                       textShadowColor='8,24,46', textShadowOffset='1')))
     el('barChartBackground', standard=merge(solid('15,42,74'), {'outlineStyle': 'none'}))
-    el('barChartOutline', metrics={'chartwidth': '40', 'chartheight': '10'},
-       standard={'fillStyle': 'hollow', 'outlineStyle': 'flat', 'outlineColor': '11,47,85'})
+    el('barChartOutline', metrics={'chartwidth': '40', 'chartheight': '10', 'xmargin': '1', 'ymargin': '1'},
+       standard=merge({'fillStyle': 'hollow', 'outlineStyle': 'flat', 'outlineColor': '11,47,85'},
+                      text('200,216,236', size=7, valign='center')))
     el('pieChart', standard={'fillStyle': 'solid', 'fillColor1': '90,176,255', 'fillColor2': '29,77,133',
                              'outlineStyle': 'flat', 'outlineColor': '230,240,252'})
     # 23-26: messenger status

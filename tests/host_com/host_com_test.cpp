@@ -186,8 +186,15 @@ TEST(HostObject, GettersHandOutTheManagersAndFailWithoutThem)
     EXPECT_EQ(gp, nullptr);
     // The alert manager belongs to the main window, which a bare host lacks.
     IAlertManager* ap = reinterpret_cast<IAlertManager*>(1);
-    EXPECT_EQ(full->GetAlertManager(&ap), E_FAIL);
+    EXPECT_EQ(bare->GetAlertManager(&ap), E_FAIL);
     EXPECT_EQ(ap, nullptr);
+    ComPtr<IAlertManager> alerts, again;
+    EXPECT_EQ(full->GetAlertManager(alerts.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_TRUE(alerts);
+    EXPECT_EQ(full->GetAlertManager(again.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(alerts.Get(), again.Get());
+    // A null alert is dropped and still answered with S_OK.
+    EXPECT_EQ(alerts->ShowAlert(0, nullptr), S_OK);
 }
 
 // A settings object given in the place of the translator: the failed query is
@@ -329,6 +336,19 @@ TEST(ControlFactory, MissingControlClassesFailCleanly)
     EXPECT_EQ(out, nullptr);
     EXPECT_EQ(f->CreateSkinButton(nullptr), E_POINTER);
     EXPECT_EQ(f->HideAllDetails(), S_OK);
+}
+
+TEST(ControlFactory, BarChartsAreNewObjectsEachTime)
+{
+    HostPtr host = BareHost();
+    ComPtr<IBarChart> a, b;
+    EXPECT_EQ(host->CreateBarChart(a.ReleaseAndGetAddressOf()), S_OK);
+    EXPECT_EQ(host->CreateBarChart(b.ReleaseAndGetAddressOf()), S_OK);
+    ASSERT_TRUE(a && b);
+    EXPECT_FALSE(comkit::SameObject(a, b));
+    // Not initialised yet: it has no window to create.
+    EXPECT_EQ(a->Create(0, VARIANT_TRUE), E_FAIL);
+    EXPECT_EQ(host->CreateBarChart(nullptr), E_POINTER);
 }
 
 // The type library says BOOL: all 32 bits are written, not only the low 16.

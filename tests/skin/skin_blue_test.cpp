@@ -92,6 +92,7 @@ TEST_F(BlueSkin, HasTheMetricsTheWindowsRead)
         {seCollapsedCaption, L"height"},     {seStartButton, L"leftOffset"},     {seStartButton, L"topOffset"},
         {seStackActiveCaption, L"height"},   {seSliderBar, L"height"},           {seDetails, L"margin"},
         {seDetails, L"offset"},              {seBarChartOutline, L"chartwidth"}, {seBarChartOutline, L"chartheight"},
+        {seBarChartOutline, L"xmargin"},     {seBarChartOutline, L"ymargin"},
         {seHistogramChart, L"width"},        {seHistogramChart, L"space"},       {seProgressChart, L"progressWidth"},
         {seProgressChart, L"progressHeight"}, {seCaptionIcon, L"topMargin"},     {seCaptionIcon, L"rightMargin"},
         {seCaptionIcon, L"transparency"},    {sePopupResize, L"length"},         {sePopupResize, L"thick"},
