@@ -17,6 +17,7 @@ settle_s="${PM_BENCH_SETTLE_S:-3}"
 
 bash "$root/tools/deps.sh"
 if ! /usr/bin/python3 -c "import Xlib" 2>/dev/null; then
+  apt-get update -qq
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends python3-xlib >/dev/null
 fi
 bash "$root/tools/build.sh" >/dev/null
@@ -56,7 +57,7 @@ measure_start() {
 cpu_and_wakeups() {
   local ns=0 sw=0 t v
   for t in /proc/"$pid"/task/*; do
-    read -r v _ <"$t/schedstat" 2>/dev/null && ns=$((ns + v))
+    { read -r v _ <"$t/schedstat"; } 2>/dev/null && ns=$((ns + v))
     v="$(awk '/^voluntary_ctxt_switches/ {print $2}' "$t/status" 2>/dev/null)"
     sw=$((sw + ${v:-0}))
   done
