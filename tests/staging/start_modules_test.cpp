@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "pmtest.h"
+#include "pmtest_e2e.h"
 
 namespace {
 
@@ -29,19 +30,6 @@ std::vector<std::string> LoadedModules(HANDLE process)
     return names;
 }
 
-HWND WaitForBar(DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        HWND bar = FindWindowA("PelmoraWndv10", nullptr);
-        if (bar && IsWindowVisible(bar))
-            return bar;
-        if (GetTickCount() - start > timeoutMs)
-            return nullptr;
-        pmtest::Pump(100);
-    }
-}
-
 TEST(StartPath, TheShownBarHasNotLoadedTheRarelyUsedDlls)
 {
     ASSERT_FALSE(FindWindowA("PelmoraWndv10", nullptr)) << "a bar of another run is still there";
@@ -49,7 +37,7 @@ TEST(StartPath, TheShownBarHasNotLoadedTheRarelyUsedDlls)
     HANDLE process = pmtest::Start("\"" + pmtest::InstallDir() + "\\pelmora.exe\" -config \"" + folder + "\"",
                                    pmtest::InstallDir());
     ASSERT_TRUE(process);
-    HWND bar = WaitForBar(30000);
+    HWND bar = pmtest::WaitForBar(30000);
     std::vector<std::string> loaded;
     if (bar) {
         pmtest::Pump(1000);  // the start has run its course
