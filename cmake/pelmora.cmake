@@ -22,6 +22,42 @@ foreach(dll libstdc++-6.dll libgcc_s_dw2-1.dll libwinpthread-1.dll)
   list(APPEND PM_RUNTIME_DLLS "${p}")
 endforeach()
 
+# The staged installation holds stripped binaries: Wine reads every section of
+# a module into memory at each start, debug sections included. The debug
+# information stays beside the build in build/debug/<file>.debug, and each
+# stripped binary names its file (a GNU debug link), for whoever reads a crash
+# dump or a backtrace.
+set(PM_DEBUG_DIR ${CMAKE_BINARY_DIR}/debug)
+
+# Strips a binary of this build in place once it is linked.
+function(pm_strip_staged target)
+  set(debug ${PM_DEBUG_DIR}/$<TARGET_FILE_NAME:${target}>.debug)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PM_DEBUG_DIR}
+    COMMAND ${PM_OBJCOPY} --only-keep-debug $<TARGET_FILE:${target}> ${debug}
+    COMMAND ${PM_OBJCOPY} --strip-unneeded --add-gnu-debuglink=${debug} $<TARGET_FILE:${target}>
+    VERBATIM)
+endfunction()
+
+# Stripped copies of the compiler's runtime DLLs in build/runtime, for staging;
+# sets out to their paths.
+function(pm_strip_runtime_dlls out)
+  set(stripped "")
+  foreach(dll ${PM_RUNTIME_DLLS})
+    get_filename_component(name ${dll} NAME)
+    set(copy ${CMAKE_BINARY_DIR}/runtime/${name})
+    add_custom_command(OUTPUT ${copy}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PM_DEBUG_DIR} ${CMAKE_BINARY_DIR}/runtime
+      COMMAND ${PM_OBJCOPY} --only-keep-debug ${dll} ${PM_DEBUG_DIR}/${name}.debug
+      COMMAND ${PM_OBJCOPY} --strip-unneeded --add-gnu-debuglink=${PM_DEBUG_DIR}/${name}.debug ${dll} ${copy}
+      DEPENDS ${dll}
+      COMMENT "Stripping ${name}"
+      VERBATIM)
+    list(APPEND stripped ${copy})
+  endforeach()
+  set(${out} ${stripped} PARENT_SCOPE)
+endfunction()
+
 # A GoogleTest binary run under Wine by CTest.
 #   pm_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [TYPELIB] [EXCLUSIVE] [TIMEOUT s])
 # EXCLUSIVE tests own the desktop (the bar's window class, app bars, hot keys, the

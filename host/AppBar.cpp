@@ -409,6 +409,18 @@ void CMainWnd::Impl::CheckAutoHide()
     }
 }
 
+// The poll wakes the program ten times a second: it runs only while there is
+// something to poll for, so that an idle bar without auto-hide sleeps.
+void CMainWnd::Impl::UpdateAutoHidePolling()
+{
+    if (!m_hWnd)
+        return;
+    if (Setting(AUTOHIDE) && IsDocked())
+        ::SetTimer(m_hWnd, kAutoHideTimer, 100, nullptr);
+    else
+        ::KillTimer(m_hWnd, kAutoHideTimer);
+}
+
 void CMainWnd::Impl::ApplyWindowStyle()
 {
     if (!m_hWnd)
@@ -522,6 +534,7 @@ void CMainWnd::Impl::ApplyWindowSettings()
             SetBarWidth(Setting(WINDOW_WIDTH), false, true);
         }
     }
+    UpdateAutoHidePolling();
     UpdateWindowTitle();
     // On top, at the bottom, or plain: a plain bar leaves the top-most band and
     // stays in the ordinary order, as at start-up.
@@ -673,10 +686,12 @@ void CMainWnd::Impl::OnTogglePelmora()
         return;
     if (!Setting(AUTOHIDE)) {
         SetSetting(AUTOHIDE, 1);
+        UpdateAutoHidePolling();
         Collapse();
         ShowAutoHideInfo();
     } else {
         SetSetting(AUTOHIDE, 0);
+        UpdateAutoHidePolling();
         if (!m_shown) {
             Expand();
         } else {
@@ -692,6 +707,7 @@ void CMainWnd::Impl::OnHidePelmora()
     if (!m_created || DetailsDisplayed() || !IsDocked())
         return;
     SetSetting(AUTOHIDE, 1);
+    UpdateAutoHidePolling();
     Collapse();
     ShowAutoHideInfo();
 }
@@ -702,6 +718,7 @@ void CMainWnd::Impl::OnAutoHide()
         return;
     const bool on = !Setting(AUTOHIDE);
     SetSetting(AUTOHIDE, on ? 1 : 0);
+    UpdateAutoHidePolling();
     if (!on)
         m_shown = true;  // without auto-hide the bar is always shown
     SetBarWidth(Setting(WINDOW_WIDTH), false, true);
@@ -726,6 +743,7 @@ void CMainWnd::Impl::OnRestore()
     ::ShowWindow(m_hWnd, SW_SHOWNORMAL);
     if (IsDocked()) {
         SetSetting(AUTOHIDE, 0);
+        UpdateAutoHidePolling();
         RegisterAppBar(m_hWnd, true);
         m_shown = true;
         SetBarWidth(Setting(WINDOW_WIDTH), true, true);

@@ -295,7 +295,7 @@ HWND CMainWnd::Impl::Create(CMainWnd* host, const std::string& configPath, IXmlN
         m_commands->RegisterHotKeys(m_hWnd);
 
     ::SetTimer(m_hWnd, kTickTimer, 1000, nullptr);
-    ::SetTimer(m_hWnd, kAutoHideTimer, 100, nullptr);
+    UpdateAutoHidePolling();
     ::SetTimer(m_hWnd, kStatisticsTimer, kStatisticsPeriod, nullptr);
 
     if (!IsDocked()) {

@@ -43,7 +43,7 @@ extern const char kMainWindowClass[];  // "PelmoraWndv10"
 // Timers of the bar.
 enum {
     kTickTimer = 1,       // 1000 ms: panels tick, working-set trim
-    kAutoHideTimer = 2,   // 100 ms: auto-hide polling
+    kAutoHideTimer = 2,   // 100 ms: auto-hide polling, only while a docked bar auto-hides
     kStatisticsTimer = 3, // 15 minutes: statistics and update check
     kSkinPreviewTimer = 4 // 5000 ms once: end of a skin preview
 };
@@ -101,6 +101,7 @@ public:
     void Collapse();
     void Expand();
     void CheckAutoHide();
+    void UpdateAutoHidePolling();
     void ApplyWindowStyle();
     void UpdateWindowTitle();
     void ApplyTransparency();

@@ -1,5 +1,7 @@
 // "vkChooseColorButton": a push button that shows a colour and lets the user pick one.
 #include "internal.h"
+#include <pmutils/Log.h>
+#include <pmutils/SystemLibrary.h>
 #include <commdlg.h>
 
 namespace {
@@ -8,6 +10,18 @@ COLORREF g_custom[16] = {RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 2
                          RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
                          RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255),
                          RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255), RGB(255, 255, 255)};
+
+// The colour dialog of the common dialogs, loaded when it is first shown.
+decltype(&::ChooseColorA) ColorDialog()
+{
+    static const decltype(&::ChooseColorA) choose = [] {
+        decltype(&::ChooseColorA) f = nullptr;
+        if (!bindFunction(loadSystemLibrary("comdlg32.dll"), f, "ChooseColorA"))
+            PMLOG << "The colour dialog cannot be shown: comdlg32.dll cannot be loaded" << logend;
+        return f;
+    }();
+    return choose;
+}
 
 BOOL DefaultChooser(HWND owner, COLORREF* color, COLORREF defaultColor)
 {
@@ -19,7 +33,8 @@ BOOL DefaultChooser(HWND owner, COLORREF* color, COLORREF defaultColor)
     cc.rgbResult = *color & 0xFFFFFF;
     cc.lpCustColors = g_custom;
     cc.Flags = CC_RGBINIT | CC_ANYCOLOR | CC_FULLOPEN;
-    if (!ChooseColorA(&cc)) return FALSE;
+    auto choose = ColorDialog();
+    if (!choose || !choose(&cc)) return FALSE;
     *color = cc.rgbResult;
     return TRUE;
 }

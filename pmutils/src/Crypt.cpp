@@ -1,11 +1,39 @@
 // Coded settings over the data protection of the current user.
 #include <pmutils/Crypt.h>
 #include <pmutils/Log.h>
+#include <pmutils/SystemLibrary.h>
 #include <pmutils/Texts.h>
 #include <windows.h>
 #include <wincrypt.h>
 
 namespace {
+
+// The data protection functions, from crypt32.dll on first use; null when
+// they cannot be had.
+struct DataProtection {
+    decltype(&::CryptProtectData) protect = nullptr;
+    decltype(&::CryptUnprotectData) unprotect = nullptr;
+};
+
+const DataProtection* Protection()
+{
+    static const DataProtection* api = []() -> const DataProtection* {
+        static DataProtection p;
+        HMODULE crypt32 = loadSystemLibrary("crypt32.dll");
+        if (!crypt32) {
+            PMLOG << "Coded settings are not available: crypt32.dll cannot be loaded: " << cpp::GetLastErrorMsg()
+                  << logend;
+            return nullptr;
+        }
+        if (!bindFunction(crypt32, p.protect, "CryptProtectData") ||
+            !bindFunction(crypt32, p.unprotect, "CryptUnprotectData")) {
+            PMLOG << "Coded settings are not available: crypt32.dll lacks the data protection functions" << logend;
+            return nullptr;
+        }
+        return &p;
+    }();
+    return api;
+}
 
 std::string ToHex(const BYTE* data, DWORD size) {
     static const char digits[] = "0123456789abcdef";
@@ -43,7 +71,9 @@ std::string encrypt(const std::string& plain) {
     if (plain.empty()) return std::string();
     DATA_BLOB in = {(DWORD)plain.size(), (BYTE*)plain.data()};
     DATA_BLOB out = {0, nullptr};
-    if (!CryptProtectData(&in, L"Pelmora", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
+    const DataProtection* api = Protection();
+    if (!api) return std::string();
+    if (!api->protect(&in, L"Pelmora", nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) {
         // Never the text itself: it is a secret.
         PMLOG << "Cannot code a setting: " << cpp::GetLastErrorMsg() << logend;
         return std::string();
@@ -60,7 +90,8 @@ bool decrypt(const std::string& coded, std::string& plain) {
     if (!FromHex(coded, bytes) || bytes.empty()) return false;
     DATA_BLOB in = {(DWORD)bytes.size(), (BYTE*)&bytes[0]};
     DATA_BLOB out = {0, nullptr};
-    if (!CryptUnprotectData(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
+    const DataProtection* api = Protection();
+    if (!api || !api->unprotect(&in, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &out)) return false;
     plain.assign((const char*)out.pbData, out.cbData);
     SecureZeroMemory(out.pbData, out.cbData);
     LocalFree(out.pbData);

@@ -3,6 +3,7 @@
 // once when the caller stops the download (the worker then finds its handles
 // closed and ends by itself).
 #include <pmutils/Download.h>
+#include <pmutils/SystemLibrary.h>
 #include <pmutils/Texts.h>
 #include <wininet.h>
 #include <algorithm>
@@ -21,6 +22,42 @@ bool CDownloadCallback::ContinueDownload(unsigned long long, unsigned long long)
 }
 
 namespace {
+
+// The internet library, loaded on the first download; null when it cannot be.
+struct WinInet {
+    decltype(&::HttpOpenRequestA) HttpOpenRequestA = nullptr;
+    decltype(&::HttpQueryInfoA) HttpQueryInfoA = nullptr;
+    decltype(&::HttpSendRequestA) HttpSendRequestA = nullptr;
+    decltype(&::InternetCloseHandle) InternetCloseHandle = nullptr;
+    decltype(&::InternetConnectA) InternetConnectA = nullptr;
+    decltype(&::InternetCrackUrlA) InternetCrackUrlA = nullptr;
+    decltype(&::InternetOpenA) InternetOpenA = nullptr;
+    decltype(&::InternetOpenUrlA) InternetOpenUrlA = nullptr;
+    decltype(&::InternetQueryDataAvailable) InternetQueryDataAvailable = nullptr;
+    decltype(&::InternetReadFile) InternetReadFile = nullptr;
+    decltype(&::InternetSetOptionA) InternetSetOptionA = nullptr;
+};
+
+const WinInet* Net()
+{
+    static const WinInet* api = []() -> const WinInet* {
+        static WinInet n;
+        HMODULE wininet = loadSystemLibrary("wininet.dll");
+        const bool ok = bindFunction(wininet, n.HttpOpenRequestA, "HttpOpenRequestA") &&
+                        bindFunction(wininet, n.HttpQueryInfoA, "HttpQueryInfoA") &&
+                        bindFunction(wininet, n.HttpSendRequestA, "HttpSendRequestA") &&
+                        bindFunction(wininet, n.InternetCloseHandle, "InternetCloseHandle") &&
+                        bindFunction(wininet, n.InternetConnectA, "InternetConnectA") &&
+                        bindFunction(wininet, n.InternetCrackUrlA, "InternetCrackUrlA") &&
+                        bindFunction(wininet, n.InternetOpenA, "InternetOpenA") &&
+                        bindFunction(wininet, n.InternetOpenUrlA, "InternetOpenUrlA") &&
+                        bindFunction(wininet, n.InternetQueryDataAvailable, "InternetQueryDataAvailable") &&
+                        bindFunction(wininet, n.InternetReadFile, "InternetReadFile") &&
+                        bindFunction(wininet, n.InternetSetOptionA, "InternetSetOptionA");
+        return ok ? &n : nullptr;
+    }();
+    return api;
+}
 
 const DWORD kPollMs = 50;
 const DWORD kConnectTimeoutMs = 30000;
@@ -68,7 +105,7 @@ struct Transfer {
     {
         for (HINTERNET* h : {&request, &connection, &session})
             if (*h) {
-                InternetCloseHandle(*h);
+                Net()->InternetCloseHandle(*h);
                 *h = nullptr;
             }
     }
@@ -139,7 +176,7 @@ private:
         Lock lock(t->cs);
         if (t->abandoned) {
             if (h)
-                InternetCloseHandle(h);
+                Net()->InternetCloseHandle(h);
             return false;
         }
         slot = h;
@@ -157,6 +194,9 @@ private:
     {
         const std::string shown = ShownUrl(t->url);
         const CProxyInfo& p = t->proxy;
+        if (!Net())
+            return Fail(status, error, DOWNLOAD_FAILED,
+                        "Cannot download " + shown + ": the internet library wininet.dll cannot be loaded");
         std::string proxyName;
         if (p.accessType == INTERNET_OPEN_TYPE_PROXY) {
             if (Trim(p.proxy).empty())
@@ -165,16 +205,16 @@ private:
             if (p.port > 0)
                 proxyName += ":" + std::to_string(p.port);
         }
-        HINTERNET h = InternetOpenA("Pelmora", p.accessType, proxyName.empty() ? nullptr : proxyName.c_str(),
+        HINTERNET h = Net()->InternetOpenA("Pelmora", p.accessType, proxyName.empty() ? nullptr : proxyName.c_str(),
                                     nullptr, 0);
         DWORD err = GetLastError();
         if (!Keep(t->session, h))
             return Fail(status, error, DOWNLOAD_FAILED, "Cannot open the internet connection: " + ErrorText(err));
         DWORD timeout = kConnectTimeoutMs;
-        InternetSetOptionA(h, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
+        Net()->InternetSetOptionA(h, INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
         timeout = kReceiveTimeoutMs;
-        InternetSetOptionA(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
-        InternetSetOptionA(h, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
+        Net()->InternetSetOptionA(h, INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
+        Net()->InternetSetOptionA(h, INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
         if (p.authentication)
             SetProxyCredentials(h);
 
@@ -190,7 +230,7 @@ private:
         uc.dwPasswordLength = sizeof pass;
         uc.lpszUrlPath = &path[0];
         uc.dwUrlPathLength = DWORD(path.size());
-        if (t->url.empty() || !InternetCrackUrlA(t->url.c_str(), 0, 0, &uc))
+        if (t->url.empty() || !Net()->InternetCrackUrlA(t->url.c_str(), 0, 0, &uc))
             return Fail(status, error, DOWNLOAD_FAILED, "Invalid address " + shown);
         path.resize(strlen(path.c_str()));
 
@@ -201,13 +241,13 @@ private:
         if (http) {
             if (uc.nScheme == INTERNET_SCHEME_HTTPS)
                 flags |= INTERNET_FLAG_SECURE;
-            h = InternetConnectA(t->session, host, uc.nPort, user[0] ? user : nullptr, pass[0] ? pass : nullptr,
+            h = Net()->InternetConnectA(t->session, host, uc.nPort, user[0] ? user : nullptr, pass[0] ? pass : nullptr,
                                  INTERNET_SERVICE_HTTP, 0, 0);
             err = GetLastError();
             if (!Keep(t->connection, h))
                 return Fail(status, error, DOWNLOAD_FAILED, "Cannot connect to " + shown + ": " + ErrorText(err));
             const char* accept[] = {"*/*", nullptr};
-            h = HttpOpenRequestA(t->connection, "GET", path.empty() ? "/" : path.c_str(), nullptr, nullptr, accept,
+            h = Net()->HttpOpenRequestA(t->connection, "GET", path.empty() ? "/" : path.c_str(), nullptr, nullptr, accept,
                                  flags, 0);
             err = GetLastError();
             if (!Keep(t->request, h))
@@ -217,7 +257,7 @@ private:
             if (!Send(h, status, error, shown))
                 return false;
         } else {
-            h = InternetOpenUrlA(t->session, t->url.c_str(), nullptr, 0, flags, 0);
+            h = Net()->InternetOpenUrlA(t->session, t->url.c_str(), nullptr, 0, flags, 0);
             err = GetLastError();
             if (!Keep(t->request, h))
                 return Fail(status, error, DOWNLOAD_FAILED, "Cannot open " + shown + ": " + ErrorText(err));
@@ -228,16 +268,16 @@ private:
     void SetProxyCredentials(HINTERNET h)
     {
         const CProxyInfo& p = t->proxy;
-        InternetSetOptionA(h, INTERNET_OPTION_PROXY_USERNAME, const_cast<char*>(p.user.c_str()),
+        Net()->InternetSetOptionA(h, INTERNET_OPTION_PROXY_USERNAME, const_cast<char*>(p.user.c_str()),
                            DWORD(p.user.size()));
-        InternetSetOptionA(h, INTERNET_OPTION_PROXY_PASSWORD, const_cast<char*>(p.password.c_str()),
+        Net()->InternetSetOptionA(h, INTERNET_OPTION_PROXY_PASSWORD, const_cast<char*>(p.password.c_str()),
                            DWORD(p.password.size()));
     }
 
     static DWORD StatusOf(HINTERNET h)
     {
         DWORD code = 0, size = sizeof code;
-        if (!HttpQueryInfoA(h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size, nullptr))
+        if (!Net()->HttpQueryInfoA(h, HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &code, &size, nullptr))
             return 0;
         return code;
     }
@@ -246,7 +286,7 @@ private:
     {
         // A proxy that asks for credentials gets them on a second try, when there are any.
         for (int attempt = 0;; ++attempt) {
-            if (!HttpSendRequestA(h, nullptr, 0, nullptr, 0)) {
+            if (!Net()->HttpSendRequestA(h, nullptr, 0, nullptr, 0)) {
                 DWORD err = GetLastError();
                 return Fail(status, error, DOWNLOAD_FAILED, "Cannot download " + shown + ": " + ErrorText(err));
             }
@@ -254,7 +294,7 @@ private:
             if (code == HTTP_STATUS_PROXY_AUTH_REQ && t->proxy.authentication && attempt < 2) {
                 char drain[4096];
                 DWORD n = 0;
-                while (InternetReadFile(h, drain, sizeof drain, &n) && n)
+                while (Net()->InternetReadFile(h, drain, sizeof drain, &n) && n)
                     ;
                 SetProxyCredentials(h);
                 continue;
@@ -262,7 +302,7 @@ private:
             if (code < 200 || code >= 300) {
                 char text[256] = "";
                 DWORD size = sizeof text;
-                HttpQueryInfoA(h, HTTP_QUERY_STATUS_TEXT, text, &size, nullptr);
+                Net()->HttpQueryInfoA(h, HTTP_QUERY_STATUS_TEXT, text, &size, nullptr);
                 std::string msg = "HTTP status " + std::to_string(code);
                 if (text[0])
                     msg += std::string(" (") + Trim(text) + ")";
@@ -278,7 +318,7 @@ private:
         if (http) {
             char len[64] = "";
             DWORD size = sizeof len;
-            if (HttpQueryInfoA(h, HTTP_QUERY_CONTENT_LENGTH, len, &size, nullptr))
+            if (Net()->HttpQueryInfoA(h, HTTP_QUERY_CONTENT_LENGTH, len, &size, nullptr))
                 total = _strtoui64(len, nullptr, 10);
         }
         {
@@ -291,11 +331,11 @@ private:
             // Read what is there (at least one byte), so that a slow server still
             // delivers its data piece by piece.
             DWORD avail = 0;
-            if (!InternetQueryDataAvailable(h, &avail, 0, 0))
+            if (!Net()->InternetQueryDataAvailable(h, &avail, 0, 0))
                 avail = 0;
             DWORD want = avail ? std::min<DWORD>(avail, DWORD(buffer.size())) : 1;
             DWORD got = 0;
-            if (!InternetReadFile(h, &buffer[0], want, &got)) {
+            if (!Net()->InternetReadFile(h, &buffer[0], want, &got)) {
                 DWORD err = GetLastError();
                 return Fail(status, error, DOWNLOAD_FAILED, "Cannot download " + shown + ": " + ErrorText(err));
             }

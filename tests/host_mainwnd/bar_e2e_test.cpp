@@ -7,21 +7,9 @@
 #include "Graphics.h"
 #include "SkinPtr.h"
 #include "pmtest.h"
+#include "pmtest_e2e.h"
 
 namespace {
-
-HWND WaitForBar(DWORD timeoutMs)
-{
-    const DWORD start = GetTickCount();
-    for (;;) {
-        HWND bar = FindWindowA("PelmoraWndv10", nullptr);
-        if (bar && IsWindowVisible(bar))
-            return bar;
-        if (GetTickCount() - start > timeoutMs)
-            return nullptr;
-        pmtest::Pump(100);
-    }
-}
 
 // The colour the skin's background gives at a point of a bar of the given size.
 COLORREF SkinBackgroundAt(int width, int height, int x, int y)
@@ -63,7 +51,7 @@ TEST(BarEndToEnd, ShowsTheSkinnedBarOnTheRightEdge)
     HANDLE process = pmtest::Start(command, pmtest::InstallDir());
     ASSERT_TRUE(process);
 
-    HWND bar = WaitForBar(30000);
+    HWND bar = pmtest::WaitForBar(30000);
     if (!bar) {
         TerminateProcess(process, 1);
         CloseHandle(process);

@@ -53,6 +53,24 @@ bool IsAbove(HWND a, HWND b)
     return false;
 }
 
+// Pumps like pmtest::Pump and counts the auto-hide polls the bar received.
+int AutoHidePollsWhilePumping(HWND bar, DWORD ms)
+{
+    int polls = 0;
+    DWORD start = GetTickCount();
+    do {
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_TIMER && msg.hwnd == bar && msg.wParam == kAutoHideTimer)
+                ++polls;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+        }
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    } while (GetTickCount() - start < ms);
+    return polls;
+}
+
 class MainWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -546,6 +564,54 @@ TEST_F(MainWindow, AutoHideCommandsAndThePolling)
     EXPECT_EQ(0, Get(AUTOHIDE));
     EXPECT_TRUE(impl->IsShown());
     EXPECT_EQ("1120,0,1280,1024", RectText(WindowRect(bar)));
+}
+
+TEST_F(MainWindow, TheAutoHidePollRunsOnlyWhileADockedBarAutoHides)
+{
+    // Every way auto-hide is switched on or off starts or stops the 100 ms poll;
+    // a bar without auto-hide, or floating, is never woken by it.
+    Set(WINDOW_WIDTH, 160);
+    Set(AUTOHIDE_ANIMATION, 0);
+    Set(AUTOHIDE_HIDE_DELAY, 100000);
+    SetText(WINDOW_POS, "300,200,520,900");
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(0, AutoHidePollsWhilePumping(bar, 600)) << "at start-up";
+    struct Step {
+        const char* what;
+        int edge;       // -1: a command, else the edge applied through the options
+        int autoHide;   // with the options
+        bool polling;
+    } steps[] = {
+        {"autohide", -1, 0, true},
+        {"autohide", -1, 0, false},
+        {"hidepelmora", -1, 0, true},
+        {"togglepelmora", -1, 0, false},
+        {"togglepelmora", -1, 0, true},
+        {"restore", -1, 0, false},
+        {"options: auto-hide on", 1, 1, true},
+        {"options: floating", 2, 1, false},
+        {"options: docked again", 0, 1, true},
+        {"options: auto-hide off", 0, 0, false},
+    };
+    for (const Step& s : steps) {
+        if (s.edge < 0) {
+            EXPECT_TRUE(Command(s.what)) << s.what;
+        } else {
+            Set(SCREEN_EDGE, s.edge);
+            Set(AUTOHIDE, s.autoHide);
+            impl->ApplyWindowSettings();
+        }
+        const int polls = AutoHidePollsWhilePumping(bar, 600);
+        if (s.polling)
+            EXPECT_GT(polls, 0) << s.what;
+        else
+            EXPECT_EQ(0, polls) << s.what;
+    }
+
+    // Opened auto-hidden, the bar polls from the start.
+    Close();
+    ASSERT_TRUE(OpenAutoHidden(3));
+    EXPECT_GT(AutoHidePollsWhilePumping(bar, 600), 0);
 }
 
 TEST_F(MainWindow, AStripOfNoWidthStillExpandsAtTheEdgePixel)

@@ -3,6 +3,7 @@
 #include <pmutils/CrashReport.h>
 #include <pmutils/Log.h>
 #include <pmutils/Paths.h>
+#include <windows.h>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     InitDrKelvara("Pelmora");
     getSettingsPath(argv[1]);
     CLog::redirect(std::string(argv[1]) + "\\crash.log");
+    char module[MAX_PATH] = "";
+    GetModuleFileNameA(GetModuleHandleA("pmutils.dll"), module, MAX_PATH);
+    PMLOG << "reporting through " << module << logend;
     PMLOG << "about to crash" << logend;
     if (!strcmp(mode, "throw")) throw std::runtime_error("DrKelvara test");
     if (!strcmp(mode, "abort")) abort();

@@ -1,9 +1,10 @@
 #include <gtest/gtest.h>
 #include <pmutils/Paths.h>
+#include <pmutils/Texts.h>
 #include "pmtest.h"
 
 // Each way a process can die leaves a minidump and a log line after the last
-// line logged before the crash.
+// line logged before the crash, reported by the staged (stripped) library.
 TEST(CrashReport, EveryKindOfCrashLeavesADumpAndALogLine) {
     struct Case {
         const char* mode;
@@ -26,6 +27,8 @@ TEST(CrashReport, EveryKindOfCrashLeavesADumpAndALogLine) {
         ASSERT_EQ(1u, dumps.size());
         EXPECT_EQ(0u, pmtest::ReadText(dumps[0]).find("MDMP"));
         std::string log = pmtest::ReadText(folder + "\\crash.log");
+        const std::string staged = "reporting through " + pmtest::InstallDir() + "\\pmutils.dll";
+        EXPECT_NE(std::string::npos, cpp::toLower(log).find(cpp::toLower(staged))) << log;
         size_t before = log.find("about to crash");
         size_t crash = log.find(c.line);
         ASSERT_NE(std::string::npos, before);

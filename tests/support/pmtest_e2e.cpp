@@ -98,6 +98,19 @@ ProcessResult AnswerBox(const Child& child, DWORD timeoutMs)
     return ::testing::AssertionSuccess();
 }
 
+HWND WaitForBar(DWORD timeoutMs)
+{
+    const DWORD start = GetTickCount();
+    for (;;) {
+        HWND bar = FindWindowA("PelmoraWndv10", nullptr);
+        if (bar && IsWindowVisible(bar))
+            return bar;
+        if (GetTickCount() - start > timeoutMs)
+            return nullptr;
+        Pump(100);
+    }
+}
+
 std::vector<std::string> LogLinesOf(DWORD pid)
 {
     char tag[32];

@@ -35,6 +35,9 @@ ProcessResult AnswerBox(const Child& child, DWORD timeoutMs = 30000);
 // leaves no bar behind.
 ::testing::AssertionResult EndedWithoutBar(Child& child, DWORD timeoutMs = 30000);
 
+// The shown bar of a started program, once there (null after the time-out).
+HWND WaitForBar(DWORD timeoutMs);
+
 // The lines that process pid wrote into the program's log.
 std::vector<std::string> LogLinesOf(DWORD pid);
 
