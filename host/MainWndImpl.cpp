@@ -624,7 +624,7 @@ void CMainWnd::Impl::OnTimer(UINT_PTR id)
     case kStatisticsTimer:
         if (m_host)
             m_host->SaveStatistics();
-        // The update check comes with the options and updates.
+        m_update.OnTimer(m_hWnd, Settings(), Translator());
         break;
     case kSkinPreviewTimer:
         ReloadSkin();
@@ -654,6 +654,7 @@ void CMainWnd::Impl::OnDestroy()
         RemoveTrayIcon();
         m_trayIconShown = false;
     }
+    m_update.Stop();
     if (m_commands && m_commandCookie) {
         m_commands->UnregisterCommandTarget(m_commandCookie);
         m_commandCookie = 0;

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 #include "AppBar.h"
+#include "AutomaticUpdate.h"
 #include "CommandTarget.h"
 #include "ControlParents.h"
 #include "MainWnd.h"
@@ -234,4 +235,5 @@ private:
     comkit::ComPtr<ICommandTarget> m_chain;
     ATOM m_ddeApplication = 0;
     ATOM m_ddeTopic = 0;
+    CAutomaticUpdate m_update;
 };
