@@ -771,13 +771,6 @@ void CMainWnd::Impl::OnUpdateLockWindow(const pm::CUpdateUIPtr& ui)
     }
 }
 
-void CMainWnd::Impl::OnOptions()
-{
-    StoreFloatingRect();
-    PMLOG << "Options not shown: the options pages are not available" << std::endl;
-    SaveConfiguration();
-}
-
 void CMainWnd::Impl::OnClosePelmora()
 {
     if (GetAsyncKeyState(VK_SHIFT) < 0) {
@@ -867,7 +860,7 @@ void CMainWnd::Impl::ChangeSkin(const std::string& skinName)
     SetCursor(old);
     ArrangePanels();
     Redraw();
-    // The preview alert comes with the options pages and alerts.
+    ShowSkinPreviewAlert();
 }
 
 void CMainWnd::Impl::ReloadSkin()

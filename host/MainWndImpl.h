@@ -154,6 +154,8 @@ public:
     void OnUpdateAutoHide(const pm::CUpdateUIPtr& ui);
     void OnUpdateDockedOnly(const pm::CUpdateUIPtr& ui);
     void OnOptions();
+    // The sample alert over the bar after a skin was shown.
+    void ShowSkinPreviewAlert();
     void OnClosePelmora();
     void OnRestore();
     void OnMinimize();
@@ -197,6 +199,8 @@ private:
     void OnMouseMoveDrag();
     void OnButtonUp();
     void StoreFloatingRect();
+    // The alert manager of the host (a reference added), null when there is none.
+    IAlertManager* AlertManager() const;
     void ShowAutoHideInfo();
     void ShowStartMenu();
     void TrimWorkingSet();
