@@ -453,4 +453,17 @@ TEST_F(UpdateCheck, StopEndsASlowDownloadQuickly)
     EXPECT_TRUE(TempFolderEmpty());
 }
 
+TEST_F(UpdateCheck, ManualCheckGivesUpOnASilentServer)
+{
+    SetText(UPDATE_URL, server.server.Url("/slow.xml"));
+    const DWORD start = GetTickCount();
+    CheckForUpdateNow(nullptr, Settings(), Translator(), temp);
+    const DWORD elapsed = GetTickCount() - start;
+    EXPECT_GE(elapsed, 9000u);
+    EXPECT_LT(elapsed, 60000u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], "cannot check");
+    EXPECT_TRUE(TempFolderEmpty());
+}
+
 }  // namespace
