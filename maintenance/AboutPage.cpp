@@ -35,6 +35,11 @@ std::string MailLink(const std::string& text)
 }
 }  // namespace
 
+std::string LogEditorParameters()
+{
+    return "\"" + getLogPath() + "\"";
+}
+
 std::string VersionLine(const pm::CTranslatorPtr& translator)
 {
     return pm::CMsgFormatter(translator ? translator.Msg(4) : std::string()) << 1 << "04" << 75;
@@ -101,7 +106,7 @@ public:
             case about::kCheckForUpdate: CheckForUpdateNow(m_hWnd, m_settings, m_translator); return TRUE;
             case about::kPlugins: ShowPlugins(); return TRUE;
             case about::kMailStatistics: MailStatistics(); return TRUE;
-            case about::kOpenLog: OpenFileWithShell("\"" + getLogPath() + "\"", "notepad.exe", m_hWnd, m_translator); return TRUE;
+            case about::kOpenLog: OpenFileWithShell(about::LogEditorParameters(), "notepad.exe", m_hWnd, m_translator); return TRUE;
             }
             return FALSE;
         }

@@ -35,6 +35,8 @@ std::string VersionLine(const pm::CTranslatorPtr& translator);
 // The link control's text: the data attribution, message 5 with the home page,
 // support, thanks and forum links, and message 360; every part from data escaped.
 std::string LinkText(const pm::CTranslatorPtr& translator, const pm::CGlobalSettingsPtr& settings);
+// The log file for the editor, quoted (its path may hold blanks).
+std::string LogEditorParameters();
 // The product's notice line.
 extern const char kNoticeLine[];
 

@@ -41,8 +41,17 @@ std::string ShellExecuteErrorText(INT_PTR code)
 bool OpenFileWithShell(const std::string& parameters, const std::string& file, HWND owner,
                        const pm::CTranslatorPtr& translator)
 {
-    const INT_PTR result = reinterpret_cast<INT_PTR>(ShellExecuteA(
-        owner, nullptr, file.c_str(), parameters.empty() ? nullptr : parameters.c_str(), nullptr, SW_SHOWNORMAL));
+    // The shell's own error box is suppressed: the failure is reported below, once.
+    SHELLEXECUTEINFOA info;
+    ZeroMemory(&info, sizeof info);
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI;
+    info.hwnd = owner;
+    info.lpFile = file.c_str();
+    info.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    ShellExecuteExA(&info);
+    const INT_PTR result = reinterpret_cast<INT_PTR>(info.hInstApp);
     if (result > 32)
         return true;
     const std::string reason = ShellExecuteErrorText(result);

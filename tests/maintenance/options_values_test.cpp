@@ -2,6 +2,8 @@
 // radio groups, the auto-hide width, the language rule, the preview values, the
 // display list, the skin editor's command line, links and the run value.
 #include <gtest/gtest.h>
+#include <pmutils/Log.h>
+#include <pmutils/MessageBox.h>
 #include <pmutils/Paths.h>
 #include <pmutils/Registry.h>
 #include <pmutils/Texts.h>
@@ -268,6 +270,29 @@ TEST(ShellOpen, FailureTextsComeFromTheReturnedCode)
     EXPECT_EQ(ShellExecuteErrorText(SE_ERR_NOASSOC), "No program is associated with this kind of file.");
     EXPECT_NE(ShellExecuteErrorText(0), ShellExecuteErrorText(SE_ERR_NOASSOC));
     EXPECT_FALSE(ShellExecuteErrorText(SE_ERR_ACCESSDENIED).empty());
+}
+
+TEST(ShellOpen, AFailureIsReportedOnceWithTheShellsReason)
+{
+    std::vector<CMessageBoxRequest> boxes;
+    SetMessageBoxHandler([&](CMessageBoxRequest& r) {
+        boxes.push_back(r);
+        return IDOK;
+    });
+    auto* translator = new fakes::Translator;
+    translator->messages["164"] = "Cannot open %1 %2:\n%3";
+    const std::string missing = pmtest::ScratchDir("shell") + "\\missing.exe";
+    EXPECT_FALSE(OpenFileWithShell("-x \"a b\"", missing, nullptr, translator));
+    SetMessageBoxHandler(MessageBoxHandler());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.find("Cannot open " + missing + " -x \"a b\":\n"), 0u) << boxes[0].text;
+    EXPECT_TRUE(cpp::endsWith(boxes[0].text, ShellExecuteErrorText(SE_ERR_FNF))) << boxes[0].text;
+    EXPECT_EQ(boxes[0].caption, "Pelmora");
+    EXPECT_EQ(boxes[0].type, UINT(MB_ICONERROR));
+    translator->Release();
+
+    const std::string log = about::LogEditorParameters();
+    EXPECT_EQ(log, "\"" + getLogPath() + "\"");
 }
 
 TEST(RunAtStartup, TheValueIsWrittenQuotedAndRemoved)
