@@ -45,6 +45,7 @@ void CMainWnd::Impl::OnOptions()
         const PROPSHEETPAGEA* pages[] = {&general.Page(), &appearance.Page(), &internet.Page(), &about.Page()};
         if (options::RunPropertySheet(m_hWnd, caption, pages, 4) < 0)
             PMLOG << "The options sheet cannot be shown: " << GetLastErrorMsg() << std::endl;
+        // Saved whether the sheet ended with OK or Cancel: a preview may have changed settings.
+        SaveConfiguration();
     }
-    SaveConfiguration();
 }

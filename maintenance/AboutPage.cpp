@@ -70,7 +70,7 @@ public:
     {
         m_icon = static_cast<HICON>(
             LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(kIcon), IMAGE_ICON, kIconSize, kIconSize, 0));
-        m_title = m_translator ? m_translator.GetDialogCaption("About") : std::string("About");
+        m_title = options::PageTitle(m_translator, "About", "About");
     }
     ~Impl() override
     {
@@ -91,14 +91,11 @@ public:
         case WM_PAINT:
             PaintIcon();
             return TRUE;
-        case WM_NOTIFY: {
-            const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
-            if (hdr && hdr->idFrom == 0 && hdr->code == UINT(PSN_APPLY)) {
-                Fill();
-                return options::Answer(m_hWnd, PSNRET_NOERROR);
-            }
-            return FALSE;
-        }
+        case WM_NOTIFY:
+            if (!options::IsApplyNotification(lParam))
+                return FALSE;
+            Fill();
+            return options::Answer(m_hWnd, PSNRET_NOERROR);
         case WM_COMMAND:
             if (HIWORD(wParam) != BN_CLICKED)
                 return FALSE;

@@ -29,7 +29,7 @@ public:
           m_translator(translator), m_mainWindow(mainWindow),
           m_settingsFolder(settingsFolder), m_layered(layeredWindows)
     {
-        m_title = m_translator ? m_translator.GetDialogCaption(kDialogName) : std::string("Appearance");
+        m_title = options::PageTitle(m_translator, kDialogName, "Appearance");
     }
 
     INT_PTR DialogProc(UINT msg, WPARAM wParam, LPARAM lParam) override
@@ -39,12 +39,10 @@ public:
         case WM_HSCROLL: options::MarkChanged(m_hWnd); return TRUE;
         case WM_COMMAND: return OnCommand(LOWORD(wParam), HIWORD(wParam));
         case WM_NOTIFY: {
-            const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
-            if (!hdr)
-                return FALSE;
-            if (hdr->idFrom == 0 && hdr->code == UINT(PSN_APPLY))
+            if (options::IsApplyNotification(lParam))
                 return options::Answer(m_hWnd, OnApply());
-            if (hdr->idFrom == kAddinsLink && hdr->code == UINT(VLN_LINKCLICKED)) {
+            const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
+            if (hdr && hdr->idFrom == kAddinsLink && hdr->code == UINT(VLN_LINKCLICKED)) {
                 PostMessageA(GetParent(m_hWnd), PSM_PRESSBUTTON, PSBTN_OK, 0);
                 return TRUE;
             }
@@ -78,7 +76,6 @@ private:
         SetChecked(m_hWnd, kAutoHide, m_settings.GetInt(AUTOHIDE) != 0);
         SetChecked(m_hWnd, kShowStart, m_settings.GetInt(SHOW_START) != 0);
         SetChecked(m_hWnd, kPanelIcons, m_settings.GetInt(PANEL_ICONS) != 0);
-        SetDlgItemInt(m_hWnd, kWidth, UINT(m_settings.GetInt(AUTOHIDE_WIDTH)), TRUE);
         SetupTrackBar(m_hWnd, kShowDelay, 0, 3000, 200, m_settings.GetInt(AUTOHIDE_SHOW_DELAY));
         SetupTrackBar(m_hWnd, kHideDelay, 0, 3000, 200, m_settings.GetInt(AUTOHIDE_HIDE_DELAY));
         SetChecked(m_hWnd, kTrayIcon, m_settings.GetInt(TRAY_ICON) != 0);
@@ -197,14 +194,9 @@ private:
                 m_skins->SetSkin(r.oldSkin, ignored);
                 ShowMessageBox(nullptr, "Cannot load skin.\n" + error, "Pelmora", MB_ICONERROR);
             }
-            if (m_callback) {
-                m_callback->SettingsChanged(2);
-                m_callback->Redraw();
-            }
+            options::NotifyChanged(m_callback, 2);
         }
-        if (m_translator)
-            m_translator.TranslateDialog(m_hWnd, kDialogName);
-        return PSNRET_NOERROR;
+        return options::ApplyDone(m_hWnd, m_translator, kDialogName);
     }
 
     CPropCallback* m_callback;

@@ -26,7 +26,7 @@ public:
         : m_callback(callback), m_settings(settings), m_translatorImpl(translator),
           m_translator(translator ? static_cast<ITranslator*>(translator) : nullptr), m_alerts(alerts)
     {
-        m_title = m_translator ? m_translator.GetDialogCaption(kDialogName) : std::string("General");
+        m_title = options::PageTitle(m_translator, kDialogName, "General");
     }
 
     INT_PTR DialogProc(UINT msg, WPARAM wParam, LPARAM lParam) override
@@ -35,12 +35,8 @@ public:
         case WM_INITDIALOG: return OnInitDialog();
         case WM_HSCROLL: options::MarkChanged(m_hWnd); return TRUE;
         case WM_COMMAND: return OnCommand(LOWORD(wParam), HIWORD(wParam));
-        case WM_NOTIFY: {
-            const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
-            if (hdr && hdr->idFrom == 0 && hdr->code == UINT(PSN_APPLY))
-                return options::Answer(m_hWnd, OnApply());
-            return FALSE;
-        }
+        case WM_NOTIFY:
+            return options::IsApplyNotification(lParam) ? options::Answer(m_hWnd, OnApply()) : FALSE;
         }
         return FALSE;
     }
@@ -144,14 +140,9 @@ private:
                 ShowMessageBox(nullptr, "Cannot load language.\n" + error, "Pelmora", MB_ICONERROR);
                 m_settings.SetString(LANGUAGE, oldLanguage);
             }
-            if (m_callback) {
-                m_callback->SettingsChanged(1);
-                m_callback->Redraw();
-            }
+            options::NotifyChanged(m_callback, 1);
         }
-        if (m_translator)
-            m_translator.TranslateDialog(m_hWnd, kDialogName);
-        return PSNRET_NOERROR;
+        return options::ApplyDone(m_hWnd, m_translator, kDialogName);
     }
 
     CPropCallback* m_callback;

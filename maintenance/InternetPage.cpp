@@ -24,7 +24,7 @@ class CInternetPage::Impl : public KWindow {
 public:
     Impl(IGlobalSettings* settings, ITranslator* translator) : m_settings(settings), m_translator(translator)
     {
-        m_title = m_translator ? m_translator.GetDialogCaption(kDialogName) : std::string("Internet");
+        m_title = options::PageTitle(m_translator, kDialogName, "Internet");
     }
 
     INT_PTR DialogProc(UINT msg, WPARAM wParam, LPARAM lParam) override
@@ -42,12 +42,8 @@ public:
             }
             return FALSE;
         }
-        case WM_NOTIFY: {
-            const NMHDR* hdr = reinterpret_cast<const NMHDR*>(lParam);
-            if (hdr && hdr->idFrom == 0 && hdr->code == UINT(PSN_APPLY))
-                return Answer(m_hWnd, OnApply());
-            return FALSE;
-        }
+        case WM_NOTIFY:
+            return IsApplyNotification(lParam) ? Answer(m_hWnd, OnApply()) : FALSE;
         }
         return FALSE;
     }
@@ -88,9 +84,7 @@ private:
         ApplyInternet(m_settings, v);
         if (!v.password.empty())
             SecureZeroMemory(&v.password[0], v.password.size());
-        if (m_translator)
-            m_translator.TranslateDialog(m_hWnd, kDialogName);
-        return PSNRET_NOERROR;
+        return ApplyDone(m_hWnd, m_translator, kDialogName);
     }
 
     pm::CGlobalSettingsPtr m_settings;

@@ -3,6 +3,7 @@
 #include <prsht.h>
 #include <cstring>
 #include <vector>
+#include "MainWndCallbacks.h"
 
 namespace options {
 
@@ -80,6 +81,32 @@ int AddComboEntry(HWND page, int id, const std::string& text, LPARAM data)
 void MarkChanged(HWND page)
 {
     SendMessageA(GetParent(page), PSM_CHANGED, reinterpret_cast<WPARAM>(page), 0);
+}
+
+void NotifyChanged(CPropCallback* callback, int changes)
+{
+    if (!callback)
+        return;
+    callback->SettingsChanged(changes);
+    callback->Redraw();
+}
+
+LONG_PTR ApplyDone(HWND page, const pm::CTranslatorPtr& translator, const char* dialogName)
+{
+    if (translator)
+        translator.TranslateDialog(page, dialogName);
+    return PSNRET_NOERROR;
+}
+
+std::string PageTitle(const pm::CTranslatorPtr& translator, const char* dialogName, const char* fallback)
+{
+    return translator ? translator.GetDialogCaption(dialogName) : std::string(fallback);
+}
+
+bool IsApplyNotification(LPARAM notification)
+{
+    const NMHDR* hdr = reinterpret_cast<const NMHDR*>(notification);
+    return hdr && hdr->idFrom == 0 && hdr->code == UINT(PSN_APPLY);
 }
 
 INT_PTR Answer(HWND page, LONG_PTR result)

@@ -4,6 +4,8 @@
 #include <string>
 #include "ServicePtr.h"
 
+class CPropCallback;
+
 namespace options {
 
 bool IsChecked(HWND page, int id);
@@ -22,6 +24,15 @@ LPARAM ComboSelectionData(HWND page, int id, LPARAM def);
 int AddComboEntry(HWND page, int id, const std::string& text, LPARAM data);
 // Tells the sheet that the page has changes to apply.
 void MarkChanged(HWND page);
+// Tells the main window which settings changed (EPanelNotification bits) and
+// has it repaint; nothing without a callback.
+void NotifyChanged(CPropCallback* callback, int changes);
+// The end of a page's apply: its texts translated again, no error for the sheet.
+LONG_PTR ApplyDone(HWND page, const pm::CTranslatorPtr& translator, const char* dialogName);
+// A page's title: the translated caption of its dialog (the fallback without a translator).
+std::string PageTitle(const pm::CTranslatorPtr& translator, const char* dialogName, const char* fallback);
+// The sheet's notification that OK or Apply was pressed.
+bool IsApplyNotification(LPARAM notification);
 // Answers a property-sheet notification from a dialog procedure.
 INT_PTR Answer(HWND page, LONG_PTR result);
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <pmcontrols/pmcontrols.h>
 #include <pmutils/GridCtrl.h>
+#include <pmutils/Log.h>
 #include <pmutils/MessageBox.h>
 #include <pmutils/Paths.h>
 #include <pmutils/Texts.h>
@@ -29,6 +30,7 @@
 #include "XmlNode.h"
 #include "fakes.h"
 #include "pmtest.h"
+#include "pmtest_host.h"
 
 namespace {
 
@@ -438,30 +440,16 @@ TEST_F(OptionsSheet, PluginsDialogHidesTheHostAndCancelStillDisables)
 }
 
 // The bar's "options" command with the real services.
-class OptionsCommand : public testing::Test {
+class OptionsCommand : public testing::Test, protected pmtest::HostServices {
 protected:
     void SetUp() override
     {
-        skin::SetInstallFolder(pmtest::InstallDir());
         g_pSetLayeredWindowAttributes = reinterpret_cast<SetLayeredWindowAttributesProc>(reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleA("User32.dll"), "SetLayeredWindowAttributes")));
         InitializeIControls();
-        folder = pmtest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name());
-        configPath = pmtest::InstallDir() + "\\pelmora.xml";
-        std::string error;
-        ASSERT_TRUE(OpenXmlNode(configRoot.Out(), configPath, error)) << error;
-        ASSERT_EQ(S_OK, CreateGeneralSettings(settings.ReleaseAndGetAddressOf()));
-        settings->Load(configRoot.GetNode("settings/"), nullptr);
+        ASSERT_TRUE(LoadServices(pmtest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name())));
         settings->SetInt(TRAY_ICON, 0);
         settings->SetInt(CHECK_FOR_UPDATES, 0);
-        ASSERT_EQ(S_OK, CSkinsManagerImpl::Create(skins.ReleaseAndGetAddressOf()));
-        skins->Init(settings.Get(), folder);
-        ASSERT_TRUE(skins->SetSkin("blue", error)) << error;
-        ASSERT_EQ(S_OK, CTranslatorImpl::Create(translator.ReleaseAndGetAddressOf()));
-        translator->Init(folder, pmtest::InstallDir() + "\\languages");
-        commands.Attach(CCommandManagerImpl::Create());
-        ASSERT_TRUE(commands);
-        commands->Load(configPath, configRoot, nullptr);
         impl = CMainWnd::Impl::New();
         impl->Init(nullptr, settings.Get(), skins.Get(), translator.Get(), commands.Get(), nullptr, folder, false);
         bar = impl->Create(nullptr, configPath, configRoot, nullptr);
@@ -479,12 +467,6 @@ protected:
         }
     }
 
-    std::string folder, configPath;
-    pm::CXmlNodePtr configRoot;
-    comkit::ComPtr<CGeneralSettingsImpl> settings;
-    comkit::ComPtr<CSkinsManagerImpl> skins;
-    comkit::ComPtr<CTranslatorImpl> translator;
-    comkit::ComPtr<CCommandManagerImpl> commands;
     CMainWnd::Impl* impl = nullptr;
     HWND bar = nullptr;
 };
@@ -524,6 +506,16 @@ TEST_F(OptionsCommand, OpensTheFourPagesAndSavesAfterOkAndCancel)
         EXPECT_EQ(owner, bar);
         EXPECT_TRUE(pmtest::FileExists(settingsFile)) << button;
     }
+}
+
+TEST_F(OptionsCommand, ASkinPreviewWithoutAnAlertManagerIsOnlyLogged)
+{
+    const std::string log = folder + "\\pelmora.log";
+    CLog::redirect(log);
+    impl->ChangeSkin("blue");
+    CLog::redirect(CLog::path());
+    EXPECT_NE(pmtest::ReadText(log).find("Preview alert not shown: no alert manager"), std::string::npos);
+    EXPECT_TRUE(IsWindow(bar));
 }
 
 }  // namespace
