@@ -60,7 +60,10 @@ private:
         SetupTrackBar(m_hWnd, kDetailsShowDelay, 100, 4000, 500, m_settings.GetInt(DETAILS_SHOW_DELAY));
         SetupTrackBar(m_hWnd, kDetailsHideDelay, 500, 4000, 500, m_settings.GetInt(DETAILS_HIDE_DELAY));
         if (m_translatorImpl) {
-            AddComboEntry(m_hWnd, kLanguage, LanguageText(m_translatorImpl->GetCurrentLanguage()), 0);
+            CLanguageInfo current = m_translatorImpl->GetCurrentLanguage();
+            if (current.name.empty())
+                current.name = m_settings.GetString(LANGUAGE);
+            AddComboEntry(m_hWnd, kLanguage, LanguageText(current), 0);
             SendDlgItemMessageA(m_hWnd, kLanguage, CB_SETCURSEL, 0, 0);
         }
         SetupTrackBar(m_hWnd, kAlertDuration, 5, 20, 2, m_settings.GetInt(ALERT_DURATION));

@@ -153,6 +153,8 @@ protected:
         folder = pmtest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name());
         ASSERT_EQ(S_OK, CTranslatorImpl::Create(translator.ReleaseAndGetAddressOf()));
         translator->Init(folder, pmtest::InstallDir() + "\\languages");
+        std::string error;
+        ASSERT_TRUE(translator->SetLanguage("english", false, error)) << error;
         settings = new fakes::Settings;
         boxes.clear();
         SetMessageBoxHandler([this](CMessageBoxRequest& r) {
@@ -205,9 +207,12 @@ TEST_F(OptionsSheet, GeneralPageLeavesTheLanguageAloneAndPreviewsAlerts)
         CGeneralPage general(&callback, settings, translator.Get(), alerts);
         RunSheet(general.Page(), [&](HWND sheet, HWND page) {
             EXPECT_EQ(SendDlgItemMessageA(page, 209, CB_GETCOUNT, 0, 0), 1);
+            EXPECT_EQ(ComboText(page, 209, 0), "english by Vantorq");
+            EXPECT_EQ(SendDlgItemMessageA(page, 209, CB_GETCURSEL, 0, 0), 0);
             EXPECT_EQ(SendDlgItemMessageA(page, 306, TBM_GETPOS, 0, 0), 7);
             EXPECT_EQ(SendDlgItemMessageA(page, 211, CB_GETCURSEL, 0, 0), 1);
             EXPECT_EQ(ComboText(page, 211, 2), "Blend");
+            pmtest::SaveScreenshot(folder + "\\general.png", sheet);
             Press(sheet, PSBTN_OK);
             return true;
         });
@@ -299,7 +304,9 @@ TEST_F(OptionsSheet, AppearancePageShowsAndAppliesItsSettings)
             EXPECT_EQ(ComboText(page, 208, count - 1), "gone");
             EXPECT_EQ(SendDlgItemMessageA(page, 208, CB_GETCURSEL, 0, 0), count - 1);
             SetDlgItemTextA(page, 310, "40");
+            Command(page, 335, BN_CLICKED);  // Test: the selected skin is shown
             Command(page, 313, BN_CLICKED);  // the skin editor
+            pmtest::SaveScreenshot(folder + "\\appearance.png", sheet);
             Press(sheet, PSBTN_OK);
             return true;
         });
@@ -309,7 +316,7 @@ TEST_F(OptionsSheet, AppearancePageShowsAndAppliesItsSettings)
     EXPECT_EQ(Get(TRANSPARENCY), "30");
     EXPECT_EQ(Get(SCREEN_EDGE), "1");
     EXPECT_EQ(Get(SKIN_NAME), "gone");
-    EXPECT_EQ(callback.calls, (std::vector<std::string>{"apply", "redraw"}));
+    EXPECT_EQ(callback.calls, (std::vector<std::string>{"skin gone", "apply", "redraw"}));
     for (int i = 0; i < 200 && !pmtest::FileExists(record); ++i)
         Sleep(50);
     Sleep(100);
@@ -338,6 +345,7 @@ TEST_F(OptionsSheet, InternetPageShowsThePeriodAndKeepsThePasswordCoded)
         SetDlgItemTextA(page, 284, "proxy.example.invalid");
         SetDlgItemTextA(page, 285, "");
         SetDlgItemTextA(page, 287, "new secret");
+        pmtest::SaveScreenshot(folder + "\\internet.png", sheet);
         Press(sheet, PSBTN_OK);
         return true;
     });
