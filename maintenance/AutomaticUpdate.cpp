@@ -97,23 +97,31 @@ void ReadVersionInfo(const IXmlElementPtr& element, CVersionInfo& info)
     }
 }
 
+CProxyInfo CAutomaticUpdate::GetProxyInfo(const pm::CGlobalSettingsPtr& settings)
+{
+    CProxyInfo proxy;
+    if (!settings)
+        return proxy;
+    switch (settings.GetInt(INTERNET_CONNECTION)) {
+    case 0: proxy.accessType = 1; break;  // direct
+    case 1: proxy.accessType = 0; break;  // the system's settings
+    case 2: proxy.accessType = 3; break;  // the proxy given here
+    default: break;
+    }
+    proxy.proxy = settings.GetString(INTERNET_PROXY);
+    proxy.port = settings.GetInt(INTERNET_PROXY_PORT);
+    proxy.authentication = settings.GetInt(INTERNET_AUTHENTICATION) != 0;
+    proxy.user = settings.GetString(INTERNET_USER);
+    proxy.password = settings.GetCodedString(INTERNET_PASSWORD);
+    return proxy;
+}
+
 CUpdateConnection GetUpdateConnection(const pm::CGlobalSettingsPtr& settings)
 {
     CUpdateConnection c;
-    if (!settings)
-        return c;
-    switch (settings.GetInt(INTERNET_CONNECTION)) {
-    case 0: c.proxy.accessType = 1; break;  // direct
-    case 1: c.proxy.accessType = 0; break;  // the system's settings
-    case 2: c.proxy.accessType = 3; break;  // the proxy given here
-    default: break;
-    }
-    c.proxy.proxy = settings.GetString(INTERNET_PROXY);
-    c.proxy.port = settings.GetInt(INTERNET_PROXY_PORT);
-    c.proxy.authentication = settings.GetInt(INTERNET_AUTHENTICATION) != 0;
-    c.proxy.user = settings.GetString(INTERNET_USER);
-    c.proxy.password = settings.GetCodedString(INTERNET_PASSWORD);
-    c.url = settings.GetString(UPDATE_URL);
+    c.proxy = CAutomaticUpdate::GetProxyInfo(settings);
+    if (settings)
+        c.url = settings.GetString(UPDATE_URL);
     return c;
 }
 

@@ -81,6 +81,8 @@ public:
     CAutomaticUpdate();
     ~CAutomaticUpdate();  // stops a running check
 
+    // The connection settings as the download takes them (the password decoded).
+    static CProxyInfo GetProxyInfo(const pm::CGlobalSettingsPtr& settings);
     // Starts a check with the settings' connection values (tempFolder: tests).
     bool Start(const pm::CGlobalSettingsPtr& settings, const std::string& tempFolder = std::string());
     // True once the started check has ended: its records are handed out and the
