@@ -447,6 +447,43 @@ TEST_F(OptionsSheet, PluginsDialogHidesTheHostAndCancelStillDisables)
     EXPECT_EQ(boxes, (std::vector<std::string>{"The changes take effect when Pelmora starts again."}));
 }
 
+TEST_F(OptionsSheet, AboutPageOpensThePluginsDialog)
+{
+    FakePlugins list;
+    list.plugins = {Plugin("Weather", "Ann", "", "https://weather.example.invalid/")};
+    CAboutPage about(settings, Translator(), &list, folder);
+    int step = 0;
+    bool dialogSeen = false;
+    User user([&]() {
+        HWND sheet = FindDialog("Test sheet");
+        if (!sheet)
+            return false;
+        HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+        if (step == 0) {
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, about::kPlugins)));
+            PostMessageA(page, WM_COMMAND, MAKEWPARAM(about::kPlugins, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(page, about::kPlugins)));
+            step = 1;
+            return false;
+        }
+        if (HWND dialog = FindDialog("Plug-ins")) {
+            dialogSeen = true;
+            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
+            return false;
+        }
+        if (!dialogSeen)
+            return false;
+        Press(sheet, PSBTN_OK);
+        return true;
+    });
+    const PROPSHEETPAGEA* pages[] = {&about.Page()};
+    options::RunPropertySheet(nullptr, "Test sheet", pages, 1);
+    EXPECT_TRUE(User::Done());
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(list.changes.empty());  // nothing unchecked: nothing changed, no message
+    EXPECT_TRUE(boxes.empty());
+}
+
 // The bar's "options" command with the real services.
 class OptionsCommand : public testing::Test, protected pmtest::HostServices {
 protected:
