@@ -329,6 +329,40 @@ TEST_F(OptionsSheet, AppearancePageShowsAndAppliesItsSettings)
     real->Release();
 }
 
+TEST_F(OptionsSheet, ASkinThatCannotBeLoadedIsNotKept)
+{
+    createDirectories(folder + "\\skins\\broken");
+    ASSERT_TRUE(pmtest::WriteText(folder + "\\skins\\broken\\broken.xml", "<skin name=\"broken\""));
+    comkit::ComPtr<CSkinsManagerImpl> skins;
+    ASSERT_EQ(S_OK, CSkinsManagerImpl::Create(skins.ReleaseAndGetAddressOf()));
+    auto* own = new fakes::Settings;
+    skins->Init(own, folder);
+    std::string error;
+    ASSERT_TRUE(skins->SetSkin("blue", error)) << error;
+    Set(SKIN_NAME, "blue");
+    Callback callback;
+    {
+        CAppearancePage appearance(&callback, settings, skins.Get(), Translator(), nullptr, folder, true);
+        RunSheet(appearance.Page(), [&](HWND sheet, HWND page) {
+            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, 242)));
+            Command(page, 208, CBN_DROPDOWN);
+            const int count = int(SendDlgItemMessageA(page, 208, CB_GETCOUNT, 0, 0));
+            for (int i = 0; i < count; ++i)
+                if (ComboText(page, 208, i) == "broken")
+                    SendDlgItemMessageA(page, 208, CB_SETCURSEL, WPARAM(i), 0);
+            EXPECT_EQ(ComboText(page, 208, int(SendDlgItemMessageA(page, 208, CB_GETCURSEL, 0, 0))), "broken");
+            Press(sheet, PSBTN_OK);
+            return true;
+        });
+    }
+    EXPECT_EQ(Get(SKIN_NAME), "blue");
+    EXPECT_EQ(skins->GetCurrentSkin().first, "blue");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].find("Cannot load skin.\n"), 0u) << boxes[0];
+    EXPECT_EQ(callback.calls, (std::vector<std::string>{"apply", "redraw", "changed 2", "redraw"}));
+    own->Release();
+}
+
 TEST_F(OptionsSheet, InternetPageShowsThePeriodAndKeepsThePasswordCoded)
 {
     Set(CHECK_FOR_UPDATES, "14");
