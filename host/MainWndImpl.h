@@ -200,7 +200,7 @@ private:
     void OnButtonUp();
     void StoreFloatingRect();
     // The alert manager of the host (a reference added), null when there is none.
-    IAlertManager* AlertManager() const;
+    IAlertManager* HostAlertManager() const;
     void ShowAutoHideInfo();
     void ShowStartMenu();
     void TrimWorkingSet();

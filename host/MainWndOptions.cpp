@@ -12,7 +12,7 @@
 #include "Startup.h"
 #include "TranslatorImpl.h"
 
-IAlertManager* CMainWnd::Impl::AlertManager() const
+IAlertManager* CMainWnd::Impl::HostAlertManager() const
 {
     IAlertManager* alerts = nullptr;
     if (!m_host || FAILED(m_host->GetAlertManager(&alerts)))
@@ -22,14 +22,14 @@ IAlertManager* CMainWnd::Impl::AlertManager() const
 
 void CMainWnd::Impl::ShowSkinPreviewAlert()
 {
-    pm::CInterfacePtr<IAlertManager> alerts = pm::CInterfacePtr<IAlertManager>::Adopt(AlertManager());
+    pm::CInterfacePtr<IAlertManager> alerts = pm::CInterfacePtr<IAlertManager>::Adopt(HostAlertManager());
     ShowPreviewAlert(m_hWnd, alerts, m_translator ? static_cast<ITranslator*>(m_translator.Get()) : nullptr);
 }
 
 void CMainWnd::Impl::OnOptions()
 {
     StoreFloatingRect();
-    pm::CInterfacePtr<IAlertManager> alerts = pm::CInterfacePtr<IAlertManager>::Adopt(AlertManager());
+    pm::CInterfacePtr<IAlertManager> alerts = pm::CInterfacePtr<IAlertManager>::Adopt(HostAlertManager());
     IGlobalSettings* settings = m_settings.Get();
     ITranslator* translator = m_translator ? static_cast<ITranslator*>(m_translator.Get()) : nullptr;
     {
