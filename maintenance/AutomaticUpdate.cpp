@@ -132,7 +132,8 @@ bool DownloadLatestVersionInfo(std::string& error, const CUpdateConnection& conn
     stable = CVersionInfo();
     beta = CVersionInfo();
     if (!IsSafeUpdateAddress(connection.url)) {
-        error = "The address of the latest version info is not a safe https address: " + connection.url;
+        // The address itself is left out: it may carry credentials.
+        error = "The address of the latest version info (the UPDATE_URL setting) is not a safe https address.";
         PMLOG << error << std::endl;
         return false;
     }

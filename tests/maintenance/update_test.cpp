@@ -270,11 +270,15 @@ TEST_F(UpdateCheck, AddressesOtherThanHttpsAreNotFetched)
 {
     CUpdateConnection c;
     c.proxy.accessType = 1;
-    c.url = "http://updates.example.invalid/latest.xml";
     CVersionInfo stable, beta;
-    std::string error;
-    EXPECT_FALSE(DownloadLatestVersionInfo(error, c, stable, beta, nullptr, temp));
-    EXPECT_NE(error.find("not a safe https address"), std::string::npos) << error;
+    for (const char* url : {"http://updates.example.invalid/latest.xml", "https://ann:Sekr1t@updates.example.invalid/x"}) {
+        c.url = url;
+        std::string error;
+        EXPECT_FALSE(DownloadLatestVersionInfo(error, c, stable, beta, nullptr, temp));
+        EXPECT_NE(error.find("not a safe https address"), std::string::npos) << error;
+        EXPECT_EQ(error.find("Sekr1t"), std::string::npos) << error;
+    }
+    EXPECT_EQ(Log().find("Sekr1t"), std::string::npos);
     EXPECT_TRUE(server.server.Requests().empty());
 }
 
