@@ -189,6 +189,8 @@ protected:
     std::vector<std::string> boxes;
 };
 
+const int kApplyButton = 0x3021;  // the sheet's Apply button
+
 void Press(HWND sheet, int button)
 {
     PostMessageA(sheet, PSM_PRESSBUTTON, WPARAM(button), 0);
@@ -259,6 +261,10 @@ TEST_F(OptionsSheet, GeneralPageListsEveryLanguageOnTheFirstDropDown)
         // A second drop-down does not fill it again.
         Command(page, 209, CBN_DROPDOWN);
         EXPECT_EQ(SendDlgItemMessageA(page, 209, CB_GETCOUNT, 0, 0), LRESULT(languages.size()));
+        // Choosing marks the page changed: Apply becomes available.
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, kApplyButton)));
+        Command(page, 209, CBN_SELCHANGE);
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheet, kApplyButton)));
         Press(sheet, PSBTN_OK);
         return true;
     });
@@ -379,6 +385,8 @@ TEST_F(OptionsSheet, InternetPageShowsThePeriodAndKeepsThePasswordCoded)
         SetDlgItemTextA(page, 284, "proxy.example.invalid");
         SetDlgItemTextA(page, 285, "");
         SetDlgItemTextA(page, 287, "new secret");
+        // Typing does not mark the page changed; its texts are still applied.
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheet, kApplyButton)));
         pmtest::SaveScreenshot(folder + "\\internet.png", sheet);
         Press(sheet, PSBTN_OK);
         return true;
