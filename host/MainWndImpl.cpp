@@ -624,7 +624,7 @@ void CMainWnd::Impl::OnTimer(UINT_PTR id)
     case kStatisticsTimer:
         if (m_host)
             m_host->SaveStatistics();
-        // The update check comes with the options and updates.
+        m_update.OnTimer(m_hWnd, Settings(), Translator());
         break;
     case kSkinPreviewTimer:
         ReloadSkin();
@@ -654,6 +654,7 @@ void CMainWnd::Impl::OnDestroy()
         RemoveTrayIcon();
         m_trayIconShown = false;
     }
+    m_update.Stop();
     if (m_commands && m_commandCookie) {
         m_commands->UnregisterCommandTarget(m_commandCookie);
         m_commandCookie = 0;
@@ -770,13 +771,6 @@ void CMainWnd::Impl::OnUpdateLockWindow(const pm::CUpdateUIPtr& ui)
     }
 }
 
-void CMainWnd::Impl::OnOptions()
-{
-    StoreFloatingRect();
-    PMLOG << "Options not shown: the options pages are not available" << std::endl;
-    SaveConfiguration();
-}
-
 void CMainWnd::Impl::OnClosePelmora()
 {
     if (GetAsyncKeyState(VK_SHIFT) < 0) {
@@ -866,7 +860,7 @@ void CMainWnd::Impl::ChangeSkin(const std::string& skinName)
     SetCursor(old);
     ArrangePanels();
     Redraw();
-    // The preview alert comes with the options pages and alerts.
+    ShowSkinPreviewAlert();
 }
 
 void CMainWnd::Impl::ReloadSkin()

@@ -23,6 +23,7 @@
 #include <vector>
 #include "AlertsManager.h"
 #include "AppBar.h"
+#include "AutomaticUpdate.h"
 #include "CommandTarget.h"
 #include "ControlParents.h"
 #include "MainWnd.h"
@@ -157,6 +158,8 @@ public:
     void OnUpdateAutoHide(const pm::CUpdateUIPtr& ui);
     void OnUpdateDockedOnly(const pm::CUpdateUIPtr& ui);
     void OnOptions();
+    // The sample alert over the bar after a skin was shown.
+    void ShowSkinPreviewAlert();
     void OnClosePelmora();
     void OnRestore();
     void OnMinimize();
@@ -200,6 +203,8 @@ private:
     void OnMouseMoveDrag();
     void OnButtonUp();
     void StoreFloatingRect();
+    // The alert manager of the host (a reference added), null when there is none.
+    IAlertManager* HostAlertManager() const;
     void ShowAutoHideInfo();
     void ShowStartMenu();
     void TrimWorkingSet();
@@ -239,4 +244,5 @@ private:
     comkit::ComPtr<ICommandTarget> m_chain;
     ATOM m_ddeApplication = 0;
     ATOM m_ddeTopic = 0;
+    CAutomaticUpdate m_update;
 };

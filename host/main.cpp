@@ -23,6 +23,7 @@
 #include "CommandManager.h"
 #include "MainWnd.h"
 #include "MainWndImpl.h"
+#include "RunAtStartup.h"
 
 #include <comkit/comkit.h>
 #include <pmcontrols/pmcontrols.h>
@@ -229,7 +230,7 @@ int PelmoraMain(const std::string& commandLine)
 
     CLimitSingleInstance singleInstance("PelmoraV10");
     WriteInstallDir();
-    PMLOG << "No options pages in this build: the autostart value is not rewritten" << std::endl;
+    RefreshRunAtStartup();
 
     // The read-only configuration next to the executable.
     const std::string configPath = GetConfigFilePath();

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Writes the program's icons (host/app/pelmora.ico and host/app/tray.ico):
-a blue bar at the right of a light screen, in 16 and 32 pixels, 32-bit with alpha."""
+a blue bar at the right of a light screen, in 16 and 32 pixels (the program icon also in 64 for the About page),
+32-bit with alpha."""
 import struct
 import sys
 from pathlib import Path
@@ -36,8 +37,7 @@ def icon_image(size, tray):
     return header + xor + andmask
 
 
-def write_icon(path, tray):
-    sizes = [16, 32]
+def write_icon(path, tray, sizes=(16, 32)):
     images = [icon_image(s, tray) for s in sizes]
     out = struct.pack("<HHH", 0, 1, len(sizes))
     offset = 6 + 16 * len(sizes)
@@ -50,5 +50,5 @@ def write_icon(path, tray):
 
 if __name__ == "__main__":
     root = Path(sys.argv[1] if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent)
-    write_icon(root / "host" / "app" / "pelmora.ico", False)
+    write_icon(root / "host" / "app" / "pelmora.ico", False, (16, 32, 64))
     write_icon(root / "host" / "app" / "tray.ico", True)

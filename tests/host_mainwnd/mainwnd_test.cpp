@@ -17,6 +17,7 @@
 #include "TranslatorImpl.h"
 #include "XmlNode.h"
 #include "pmtest.h"
+#include "pmtest_host.h"
 
 namespace {
 
@@ -71,34 +72,16 @@ int AutoHidePollsWhilePumping(HWND bar, DWORD ms)
     return polls;
 }
 
-class MainWindow : public testing::Test {
+class MainWindow : public testing::Test, protected pmtest::HostServices {
 protected:
     void SetUp() override
     {
-        skin::SetInstallFolder(pmtest::InstallDir());
         // What the process entry does at start-up.
         g_pSetLayeredWindowAttributes = reinterpret_cast<SetLayeredWindowAttributesProc>(reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleA("User32.dll"), "SetLayeredWindowAttributes")));
-        folder = pmtest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name());
-        configPath = pmtest::InstallDir() + "\\pelmora.xml";
-        std::string error;
-        ASSERT_TRUE(OpenXmlNode(configRoot.Out(), configPath, error)) << error;
-
-        ASSERT_EQ(S_OK, CreateGeneralSettings(settings.ReleaseAndGetAddressOf()));
-        settings->Load(configRoot.GetNode("settings/"), nullptr);
+        ASSERT_TRUE(LoadServices(pmtest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name())));
         Set(TRAY_ICON, 0);
         Set(MONITOR, -1);
-
-        ASSERT_EQ(S_OK, CSkinsManagerImpl::Create(skins.ReleaseAndGetAddressOf()));
-        skins->Init(settings.Get(), folder);
-        ASSERT_TRUE(skins->SetSkin("blue", error)) << error;
-
-        ASSERT_EQ(S_OK, CTranslatorImpl::Create(translator.ReleaseAndGetAddressOf()));
-        translator->Init(folder, pmtest::InstallDir() + "\\languages");
-
-        commands.Attach(CCommandManagerImpl::Create());
-        ASSERT_TRUE(commands);
-        commands->Load(configPath, configRoot, nullptr);
 
         boxes.clear();
         SetMessageBoxHandler([this](CMessageBoxRequest& r) {
@@ -172,12 +155,6 @@ protected:
 
     bool Command(const char* name) { return impl->OnCommand(name); }
 
-    std::string folder, configPath;
-    pm::CXmlNodePtr configRoot;
-    comkit::ComPtr<CGeneralSettingsImpl> settings;
-    comkit::ComPtr<CSkinsManagerImpl> skins;
-    comkit::ComPtr<CTranslatorImpl> translator;
-    comkit::ComPtr<CCommandManagerImpl> commands;
     CMainWnd::Impl* impl = nullptr;
     HWND bar = nullptr;
     std::vector<std::string> boxes;
