@@ -1,4 +1,5 @@
 #include "MainWndImpl.h"
+#include "MemStat.h"
 #include "SettingsFiles.h"
 #include <pmutils/Display.h>
 #include <pmutils/Log.h>
@@ -780,7 +781,8 @@ void CMainWnd::Impl::OnOptions()
 void CMainWnd::Impl::OnClosePelmora()
 {
     if (GetAsyncKeyState(VK_SHIFT) < 0) {
-        PMLOG << "Memory report not written: not available" << std::endl;
+        const std::string report = DumpMemoryStatistics();
+        PMLOG << "Memory report " << (report.empty() ? std::string("not written") : report) << std::endl;
         return;
     }
     PMLOG << "OnClosePelmora" << std::endl;
