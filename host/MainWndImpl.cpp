@@ -330,6 +330,9 @@ HWND CMainWnd::Impl::Create(CMainWnd* host, const std::string& configPath, IXmlN
 
 LRESULT CMainWnd::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT input = 0;
+    if (OnInputMessage(msg, wParam, lParam, input))
+        return input;
     switch (msg) {
     case WM_CREATE:
         CreateChildWindows();
@@ -907,16 +910,6 @@ void CMainWnd::Impl::Redraw()
 {
     if (m_hWnd)
         RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ALLCHILDREN | RDW_INVALIDATE);
-}
-
-void CMainWnd::Impl::AddPanel(const std::string& pluginName, const std::string&)
-{
-    PMLOG << "Panel of " << pluginName << " not added: no panels manager" << std::endl;
-}
-
-void CMainWnd::Impl::HandleFile(const std::string& path)
-{
-    PMLOG << "File not opened: " << path << std::endl;
 }
 
 void CMainWnd::Impl::DecorateCaption(std::string& text)
