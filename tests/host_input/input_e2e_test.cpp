@@ -96,6 +96,17 @@ TEST(InstanceProtocol, ASecondStartHandsOverEachFileInOrderAndEnds)
     EXPECT_EQ(FindWindowA("PelmoraWndv10", nullptr), bar.window);
 }
 
+TEST(InstanceProtocol, FilesOfTheFirstStartAreOpenedOnceTheBarExists)
+{
+    const std::string folder = StageInstallation("first-start");
+    Child bar;
+    ASSERT_TRUE(StartPelmora(bar, folder, "-config \"" + folder + "\\settings\" \"new skin.pmpackage\""));
+    EXPECT_EQ(Answer(bar, "no").substr(0, Question(folder + "\\new skin.pmpackage").size()),
+              Question(folder + "\\new skin.pmpackage"));
+    EXPECT_TRUE(FindWindowA("PelmoraWndv10", nullptr));
+    RunToEnd(bar);
+}
+
 TEST(InstanceProtocol, ASecondStartWithoutFilesBringsTheBarToTheFront)
 {
     RunningBar bar("to-front");

@@ -229,6 +229,14 @@ TEST_F(BarInput, OpeningAFileChoosesAPanelClassAnMsiOrAPackageAndAsksFirst)
     EXPECT_EQ(types[1], UINT(MB_ICONINFORMATION));
     EXPECT_TRUE(fileExists(skinsFolder + "\\pkgskin.xml"));
 
+    // A file named by a package's own script: the user agreed to that package,
+    // so there is no second question.
+    DeleteFileA((skinsFolder + "\\pkgskin.xml").c_str());
+    boxes.clear();
+    impl->HandleFile(package);
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The package My Skin has been installed."}));
+    EXPECT_TRUE(fileExists(skinsFolder + "\\pkgskin.xml"));
+
     // An MSI file that cannot be installed: the question, then the error with its number.
     const std::string msi = folder + "\\broken.pmi";
     pmtest::WriteText(msi, "not an installer database");
