@@ -24,6 +24,31 @@ std::string CopyDataText(const COPYDATASTRUCT* data)
     return std::string(text, length);
 }
 
+bool DdeCommandText(const void* memory, size_t size, std::string& command)
+{
+    command.clear();
+    if (!memory)
+        return true;
+    const char* text = static_cast<const char*>(memory);
+    if (size >= 4 && text[0] != 0 && text[1] == 0) {
+        const wchar_t* wide = static_cast<const wchar_t*>(memory);
+        const size_t count = size / sizeof(wchar_t);
+        size_t length = 0;
+        while (length < count && wide[length])
+            ++length;
+        if (length > kMaxCommand)
+            return false;
+        command = w2std(std::wstring(wide, length));
+        return true;
+    }
+    const void* zero = memchr(text, '\0', size);
+    const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : size;
+    if (length > kMaxCommand)
+        return false;
+    command.assign(text, length);
+    return true;
+}
+
 std::string PathFromDdeCommand(const std::string& command)
 {
     std::string rest = removeFirstToken(command);

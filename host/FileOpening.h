@@ -15,6 +15,11 @@ const size_t kMaxCommand = 1023;
 // cbData (a text without a zero ends there). Empty without data.
 std::string CopyDataText(const COPYDATASTRUCT* data);
 
+// The text of a DDE command in its memory of size bytes: up to its terminating
+// zero, read as UTF-16 when it is (a Unicode client's command arrives so). False
+// for a command longer than kMaxCommand characters.
+bool DdeCommandText(const void* memory, size_t size, std::string& command);
+
 // The file a DDE "open" command names: the verb dropped, then a path in braces
 // taken from inside them, then surrounding quotation marks removed.
 std::string PathFromDdeCommand(const std::string& command);

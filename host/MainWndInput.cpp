@@ -159,13 +159,8 @@ LRESULT CMainWnd::Impl::OnDdeExecute(HWND client, LPARAM lParam)
     HGLOBAL commands = reinterpret_cast<HGLOBAL>(high);
     std::string command;
     bool tooLong = false;
-    if (const char* text = commands ? static_cast<const char*>(GlobalLock(commands)) : nullptr) {
-        const size_t size = GlobalSize(commands);
-        const void* zero = memchr(text, '\0', size);
-        const size_t length = zero ? static_cast<size_t>(static_cast<const char*>(zero) - text) : size;
-        tooLong = length > fileopen::kMaxCommand;
-        if (!tooLong)
-            command.assign(text, length);
+    if (const void* memory = commands ? GlobalLock(commands) : nullptr) {
+        tooLong = !fileopen::DdeCommandText(memory, GlobalSize(commands), command);
         GlobalUnlock(commands);
     }
     // Always a positive answer, at once, with the same memory.

@@ -61,6 +61,31 @@ TEST(FileOpening, DdeCommandsAndFolders)
     for (const auto& c : commands)
         EXPECT_EQ(PathFromDdeCommand(c.command), c.path) << c.command;
 
+    // Command memory: ANSI or UTF-16, up to the zero or the end, never too long.
+    const std::string ansi = "open {C:\\a.pmi}";
+    const std::wstring wide = L"open \"C:\\w.pmi\"";
+    const std::string big = "open " + std::string(1100, 'x');
+    char unterminated[] = {'o', 'p', 'e', 'n', ' ', 'x'};
+    const struct {
+        const char* name;
+        const void* memory;
+        size_t size;
+        bool accepted;
+        const char* command;
+    } memories[] = {
+        {"ansi", ansi.c_str(), ansi.size() + 1 + 15, true, "open {C:\\a.pmi}"},
+        {"wide", wide.c_str(), (wide.size() + 1) * 2, true, "open \"C:\\w.pmi\""},
+        {"no zero", unterminated, sizeof unterminated, true, "open x"},
+        {"too long", big.c_str(), big.size() + 1, false, ""},
+        {"1023 characters", big.c_str(), 1023, true, nullptr},
+        {"no memory", nullptr, 0, true, ""},
+    };
+    for (const auto& m : memories) {
+        std::string command = "unchanged";
+        EXPECT_EQ(DdeCommandText(m.memory, m.size, command), m.accepted) << m.name;
+        EXPECT_EQ(command, m.command ? std::string(m.command) : big.substr(0, 1023)) << m.name;
+    }
+
     const struct {
         const char* program;
         const char* folder;
