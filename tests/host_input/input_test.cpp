@@ -7,19 +7,13 @@
 #include <zlib.h>
 #include <string>
 #include <vector>
-#include "CommandManager.h"
 #include "FileOpening.h"
-#include "GeneralSettings.h"
 #include "InstanceMessages.h"
 #include "MainWnd.h"
 #include "MainWndImpl.h"
-#include "SkinParts.h"
-#include "SkinsManager.h"
 #include "Startup.h"
-#include "TranslatorImpl.h"
-#include "XmlNode.h"
 #include "../maintenance_installer/TestZip.h"
-#include "pmtest.h"
+#include "pmtest_bar.h"
 
 using namespace fileopen;
 
@@ -136,26 +130,14 @@ class BarInput : public testing::Test {
 protected:
     void SetUp() override
     {
-        skin::SetInstallFolder(pmtest::InstallDir());
         folder = pmtest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name());
         CLog::redirect(folder + "\\pelmora.log");
-        configPath = pmtest::InstallDir() + "\\pelmora.xml";
-        std::string error;
-        ASSERT_TRUE(OpenXmlNode(configRoot.Out(), configPath, error)) << error;
-        ASSERT_EQ(S_OK, CreateGeneralSettings(settings.ReleaseAndGetAddressOf()));
-        settings->Load(configRoot.GetNode("settings/"), nullptr);
-        settings->SetInt(TRAY_ICON, 0);
-        settings->SetInt(MONITOR, -1);
-        ASSERT_EQ(S_OK, CSkinsManagerImpl::Create(skins.ReleaseAndGetAddressOf()));
-        skins->Init(settings.Get(), folder);
-        ASSERT_TRUE(skins->SetSkin("blue", error)) << error;
-        ASSERT_EQ(S_OK, CTranslatorImpl::Create(translator.ReleaseAndGetAddressOf()));
-        translator->Init(folder, pmtest::InstallDir() + "\\languages");
-        commands.Attach(CCommandManagerImpl::Create());
-        commands->Load(configPath, configRoot, nullptr);
-
+        ASSERT_TRUE(services.Make(folder));
+        configPath = services.configPath;
+        configRoot = services.configRoot;
         ASSERT_EQ(S_OK, comkit::Object<CMainWnd>::Create(&host));
-        host->Init(settings.Get(), skins.Get(), translator.Get(), commands.Get(), nullptr, folder, false);
+        host->Init(services.settings.Get(), services.skins.Get(), services.translator.Get(), services.commands.Get(),
+                   nullptr, folder, false);
         impl = host->GetImpl();
         ASSERT_TRUE(impl);
         bar = impl->Create(host, configPath, configRoot, nullptr);
@@ -195,10 +177,7 @@ protected:
 
     std::string folder, configPath;
     pm::CXmlNodePtr configRoot;
-    comkit::ComPtr<CGeneralSettingsImpl> settings;
-    comkit::ComPtr<CSkinsManagerImpl> skins;
-    comkit::ComPtr<CTranslatorImpl> translator;
-    comkit::ComPtr<CCommandManagerImpl> commands;
+    pmtest::BarServices services;
     comkit::Object<CMainWnd>* host = nullptr;
     CMainWnd::Impl* impl = nullptr;
     HWND bar = nullptr;

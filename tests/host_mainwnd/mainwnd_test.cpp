@@ -16,7 +16,7 @@
 #include "Startup.h"
 #include "TranslatorImpl.h"
 #include "XmlNode.h"
-#include "pmtest.h"
+#include "pmtest_bar.h"
 
 namespace {
 
@@ -57,30 +57,17 @@ class MainWindow : public testing::Test {
 protected:
     void SetUp() override
     {
-        skin::SetInstallFolder(pmtest::InstallDir());
         // What the process entry does at start-up.
         g_pSetLayeredWindowAttributes = reinterpret_cast<SetLayeredWindowAttributesProc>(reinterpret_cast<void*>(
             GetProcAddress(GetModuleHandleA("User32.dll"), "SetLayeredWindowAttributes")));
         folder = pmtest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name());
-        configPath = pmtest::InstallDir() + "\\pelmora.xml";
-        std::string error;
-        ASSERT_TRUE(OpenXmlNode(configRoot.Out(), configPath, error)) << error;
-
-        ASSERT_EQ(S_OK, CreateGeneralSettings(settings.ReleaseAndGetAddressOf()));
-        settings->Load(configRoot.GetNode("settings/"), nullptr);
-        Set(TRAY_ICON, 0);
-        Set(MONITOR, -1);
-
-        ASSERT_EQ(S_OK, CSkinsManagerImpl::Create(skins.ReleaseAndGetAddressOf()));
-        skins->Init(settings.Get(), folder);
-        ASSERT_TRUE(skins->SetSkin("blue", error)) << error;
-
-        ASSERT_EQ(S_OK, CTranslatorImpl::Create(translator.ReleaseAndGetAddressOf()));
-        translator->Init(folder, pmtest::InstallDir() + "\\languages");
-
-        commands.Attach(CCommandManagerImpl::Create());
-        ASSERT_TRUE(commands);
-        commands->Load(configPath, configRoot, nullptr);
+        ASSERT_TRUE(services.Make(folder));
+        configPath = services.configPath;
+        configRoot = services.configRoot;
+        settings = services.settings;
+        skins = services.skins;
+        translator = services.translator;
+        commands = services.commands;
 
         boxes.clear();
         SetMessageBoxHandler([this](CMessageBoxRequest& r) {
@@ -164,6 +151,7 @@ protected:
     HWND bar = nullptr;
     std::vector<std::string> boxes;
     std::vector<DWORD> animations;
+    pmtest::BarServices services;
 };
 
 }  // namespace
