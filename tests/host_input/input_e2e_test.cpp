@@ -249,51 +249,69 @@ TEST(InstanceProtocol, ScriptsRunOnlyForProgramsOfTheInstallation)
     EXPECT_NE(unknown.output.find("result=0"), std::string::npos) << unknown.output;
 }
 
+namespace {
+
+void PressShift(bool down)
+{
+    INPUT shift = {};
+    shift.type = INPUT_KEYBOARD;
+    shift.ki.wVk = VK_SHIFT;
+    shift.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+    SendInput(1, &shift, sizeof shift);
+}
+
+}  // namespace
+
 TEST(InstanceProtocol, ShiftWithCloseWritesTheMemoryReportAndTheBarStays)
 {
-    // The bar's temporary folder is a folder of this test.
-    const std::string temp = ScratchDir("memstat-temp");
-    char oldTmp[MAX_PATH] = "", oldTemp[MAX_PATH] = "";
-    GetEnvironmentVariableA("TMP", oldTmp, MAX_PATH);
-    GetEnvironmentVariableA("TEMP", oldTemp, MAX_PATH);
-    SetEnvironmentVariableA("TMP", temp.c_str());
-    SetEnvironmentVariableA("TEMP", temp.c_str());
-    RunningBar bar("memstat");
-    SetEnvironmentVariableA("TMP", oldTmp);
-    SetEnvironmentVariableA("TEMP", oldTemp);
-    ASSERT_TRUE(bar.window);
-
     // The id of "close", as the bar's command manager numbers it.
+    const std::string configPath = InstallDir() + "\\pelmora.xml";
     pm::CXmlNodePtr config;
     std::string error;
-    ASSERT_TRUE(OpenXmlNode(config.Out(), bar.folder + "\\pelmora.xml", error)) << error;
+    ASSERT_TRUE(OpenXmlNode(config.Out(), configPath, error)) << error;
     comkit::ComPtr<CCommandManagerImpl> commands;
     commands.Attach(CCommandManagerImpl::Create());
-    commands->Load(bar.folder + "\\pelmora.xml", config, nullptr);
+    commands->Load(configPath, config, nullptr);
     INT close = 0;
     commands->GetCommandId(comkit::Bstr("close"), &close);
     ASSERT_NE(close, 0);
 
-    INPUT shift = {};
-    shift.type = INPUT_KEYBOARD;
-    shift.ki.wVk = VK_SHIFT;
-    SendInput(1, &shift, sizeof shift);
-    Pump(100);
-    PostMessageA(bar.window, WM_HOTKEY, close, 0);
-    const std::string report = temp + "\\pelmora1.memstat";
-    bool written = false;
-    for (DWORD start = GetTickCount(); !written && GetTickCount() - start < 20000; Sleep(100))
-        written = FileExists(report) && ReadText(report).find("Total:   ") != std::string::npos;
-    shift.ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &shift, sizeof shift);
-    ASSERT_TRUE(written);
-    const std::string text = ReadText(report);
+    // The key state is shared by the whole display: a focus change in another
+    // program may let Shift go before the bar looks at it. Then the bar closes
+    // without a report, and the test tries again with a new bar.
+    std::string text;
+    bool stayed = false;
+    for (int attempt = 0; attempt < 3 && text.empty(); ++attempt) {
+        // The bar's temporary folder is a folder of this test.
+        const std::string temp = ScratchDir("memstat-temp-" + std::to_string(attempt));
+        char oldTmp[MAX_PATH] = "", oldTemp[MAX_PATH] = "";
+        GetEnvironmentVariableA("TMP", oldTmp, MAX_PATH);
+        GetEnvironmentVariableA("TEMP", oldTemp, MAX_PATH);
+        SetEnvironmentVariableA("TMP", temp.c_str());
+        SetEnvironmentVariableA("TEMP", temp.c_str());
+        RunningBar bar("memstat-" + std::to_string(attempt));
+        SetEnvironmentVariableA("TMP", oldTmp);
+        SetEnvironmentVariableA("TEMP", oldTemp);
+        ASSERT_TRUE(bar.window);
+
+        PressShift(true);
+        for (DWORD start = GetTickCount(); GetAsyncKeyState(VK_SHIFT) >= 0 && GetTickCount() - start < 2000;)
+            Sleep(10);
+        DWORD_PTR result = 0;
+        SendMessageTimeoutA(bar.window, WM_HOTKEY, close, 0, SMTO_ABORTIFHUNG, 30000, &result);
+        PressShift(false);
+        const std::string report = temp + "\\pelmora1.memstat";
+        if (FileExists(report))
+            text = ReadText(report);
+        Sleep(500);
+        stayed = IsWindow(bar.window) && !bar.child.Wait(0);
+    }
+    ASSERT_FALSE(text.empty());
     EXPECT_NE(text.find("pelmora.exe "), std::string::npos);
     EXPECT_NE(text.find("Adresses: "), std::string::npos);
     EXPECT_NE(text.find("ADDRESS  SIZE     BASE     TYPE     -------------------- \r\n"), std::string::npos);
-    Sleep(500);
-    EXPECT_TRUE(IsWindow(bar.window));
-    EXPECT_EQ(bar.child.Wait(0), false);
+    EXPECT_NE(text.find("Total:   "), std::string::npos);
+    EXPECT_TRUE(stayed);
 }
 
 TEST(InstanceProtocol, APackageOpenedThroughItsRegisteredCommandReachesTheBar)
