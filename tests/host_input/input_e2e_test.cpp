@@ -37,11 +37,6 @@ std::string Question(const std::string& path)
     return "text=Do you want to install " + path + "?\n";
 }
 
-bool StartsWith(const std::string& text, const std::string& start)
-{
-    return text.compare(0, start.size(), start) == 0;
-}
-
 // The bar of a private installation, with its own settings folder.
 struct RunningBar {
     std::string folder;
@@ -260,6 +255,16 @@ void PressShift(bool down)
     SendInput(1, &shift, sizeof shift);
 }
 
+// Keeps pressing Shift while *flag is not 0.
+DWORD WINAPI HoldShift(void* flag)
+{
+    while (*static_cast<volatile LONG*>(flag)) {
+        PressShift(true);
+        Sleep(2);
+    }
+    return 0;
+}
+
 }  // namespace
 
 TEST(InstanceProtocol, ShiftWithCloseWritesTheMemoryReportAndTheBarStays)
@@ -277,8 +282,8 @@ TEST(InstanceProtocol, ShiftWithCloseWritesTheMemoryReportAndTheBarStays)
     ASSERT_NE(close, 0);
 
     // The key state is shared by the whole display: a focus change in another
-    // program may let Shift go before the bar looks at it. Then the bar closes
-    // without a report, and the test tries again with a new bar.
+    // program lets Shift go. So Shift is pressed again and again, and when the
+    // bar closed anyway (without a report) the test tries again with a new bar.
     std::string text;
     bool stayed = false;
     for (int attempt = 0; attempt < 3 && text.empty(); ++attempt) {
@@ -294,11 +299,16 @@ TEST(InstanceProtocol, ShiftWithCloseWritesTheMemoryReportAndTheBarStays)
         SetEnvironmentVariableA("TEMP", oldTemp);
         ASSERT_TRUE(bar.window);
 
-        PressShift(true);
+        // Shift is pressed again and again while the bar handles the command.
+        volatile LONG holding = 1;
+        HANDLE holder = CreateThread(nullptr, 0, HoldShift, const_cast<LONG*>(&holding), 0, nullptr);
         for (DWORD start = GetTickCount(); GetAsyncKeyState(VK_SHIFT) >= 0 && GetTickCount() - start < 2000;)
             Sleep(10);
         DWORD_PTR result = 0;
         SendMessageTimeoutA(bar.window, WM_HOTKEY, close, 0, SMTO_ABORTIFHUNG, 30000, &result);
+        InterlockedExchange(const_cast<LONG*>(&holding), 0);
+        WaitForSingleObject(holder, 5000);
+        CloseHandle(holder);
         PressShift(false);
         const std::string report = temp + "\\pelmora1.memstat";
         if (FileExists(report))
