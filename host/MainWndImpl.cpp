@@ -1,4 +1,5 @@
 #include "MainWndImpl.h"
+#include "MemStat.h"
 #include "SettingsFiles.h"
 #include <pmutils/Display.h>
 #include <pmutils/Log.h>
@@ -329,6 +330,9 @@ HWND CMainWnd::Impl::Create(CMainWnd* host, const std::string& configPath, IXmlN
 
 LRESULT CMainWnd::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT input = 0;
+    if (OnInputMessage(msg, wParam, lParam, input))
+        return input;
     switch (msg) {
     case WM_CREATE:
         CreateChildWindows();
@@ -774,7 +778,8 @@ void CMainWnd::Impl::OnUpdateLockWindow(const pm::CUpdateUIPtr& ui)
 void CMainWnd::Impl::OnClosePelmora()
 {
     if (GetAsyncKeyState(VK_SHIFT) < 0) {
-        PMLOG << "Memory report not written: not available" << std::endl;
+        const std::string report = DumpMemoryStatistics();
+        PMLOG << "Memory report " << (report.empty() ? std::string("not written") : report) << std::endl;
         return;
     }
     PMLOG << "OnClosePelmora" << std::endl;
@@ -899,16 +904,6 @@ void CMainWnd::Impl::Redraw()
 {
     if (m_hWnd)
         RedrawWindow(m_hWnd, nullptr, nullptr, RDW_ALLCHILDREN | RDW_INVALIDATE);
-}
-
-void CMainWnd::Impl::AddPanel(const std::string& pluginName, const std::string&)
-{
-    PMLOG << "Panel of " << pluginName << " not added: no panels manager" << std::endl;
-}
-
-void CMainWnd::Impl::HandleFile(const std::string& path)
-{
-    PMLOG << "File not opened: " << path << std::endl;
 }
 
 void CMainWnd::Impl::DecorateCaption(std::string& text)

@@ -171,6 +171,22 @@ public:
     void OnLockPopups();
     void OnUpdateLockPopups(const pm::CUpdateUIPtr& ui);
 
+    // Input from other processes and opening files (MainWndInput.cpp).
+    // Handles WM_COPYDATA and the DDE messages; false for any other message.
+    bool OnInputMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    LRESULT OnCopyData(HWND sender, const COPYDATASTRUCT* data);
+    LRESULT OnDdeInitiate(HWND client, LPARAM atoms);
+    LRESULT OnDdeExecute(HWND client, LPARAM lParam);
+    LRESULT OnDdeTerminate(HWND client, LPARAM lParam);
+    // fromOutside: the file came from the command line, another process or the
+    // shell, so the user is asked before a package or MSI file is installed.
+    void OpenFile(const std::string& path, bool fromOutside);
+    void OpenCommandLineFile(const std::string& path);
+    void InstallPackage(const std::string& path);
+    void InstallMsi(const std::string& path);
+    void BringToFront();
+    void ExecScript(const std::string& text);
+
 protected:
     Impl();
     virtual ~Impl();
@@ -208,6 +224,8 @@ private:
     void ShowAutoHideInfo();
     void ShowStartMenu();
     void TrimWorkingSet();
+    bool ConfirmInstall(const std::string& path);
+    void OpenInPanel(const std::string& panelClass, const std::string& path);
     int CurrentWidth() const;
     int DragWidthFromCursor();
 

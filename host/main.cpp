@@ -314,8 +314,7 @@ int PelmoraMain(const std::string& commandLine)
         settingsDoc->DropFile();
         for (const std::string& file : parser.freeArguments)
             if (!Trim(file).empty())
-                PMLOG << "File not opened, no panel class or installer handles files in this build: "
-                      << FullPath(file) << std::endl;
+                host->GetImpl()->OpenCommandLineFile(FullPath(file));
         RunTranslationSwitches(*translator.Get(), parser.IsSet("dump"), parser.IsSet("check"),
                                parser.IsSet("update"));
         translator->FlushTranslationCache();

@@ -13,7 +13,9 @@
 //                                              answer it (default ok)
 //   pmprobe nowindow <class> <timeout-ms>      wait until no window of the class is left (exit 1: still there)
 //   pmprobe wait <pid> <timeout-ms>            wait for a process, print "exit=N"
-//   pmprobe copydata <class> <code> <text>     send WM_COPYDATA (the text with its NUL) to the window
+//   pmprobe copydata <class> <code> <text> [window]
+//                                              send WM_COPYDATA (the text with its NUL) to the window, print
+//                                              "result=N"; with "window" a window of the probe is the sender
 //   pmprobe command <class> <id>               post WM_COMMAND id to the window
 //   pmprobe close <class>                      post WM_CLOSE to the window
 #include <windows.h>
@@ -190,8 +192,12 @@ int main(int argc, char** argv)
         cds.dwData = strtoul(argv[3], nullptr, 10);
         cds.cbData = DWORD(strlen(argv[4]) + 1);
         cds.lpData = argv[4];
+        HWND sender = argc >= 6 && std::string(argv[5]) == "window"
+                          ? CreateWindowA("STATIC", "probe", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)
+                          : nullptr;
         DWORD_PTR result = 0;
-        SendMessageTimeoutA(h, WM_COPYDATA, 0, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000, &result);
+        SendMessageTimeoutA(h, WM_COPYDATA, (WPARAM)sender, (LPARAM)&cds, SMTO_ABORTIFHUNG, 10000, &result);
+        if (sender) DestroyWindow(sender);
         printf("result=%lu\n", (unsigned long)result);
         return 0;
     }
