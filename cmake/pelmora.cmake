@@ -59,11 +59,12 @@ function(pm_strip_runtime_dlls out)
 endfunction()
 
 # A GoogleTest binary run under Wine by CTest.
-#   pm_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [TYPELIB] [EXCLUSIVE] [TIMEOUT s])
+#   pm_add_test(name SOURCES a.cpp b.cpp LIBS lib1 lib2 [TYPELIB] [EXCLUSIVE] [TIMEOUT s]
+#               [ARGS --gtest_filter=...])
 # EXCLUSIVE tests own the desktop (the bar's window class, app bars, hot keys, the
 # screen): CTest never runs two of them at once.
 function(pm_add_test name)
-  cmake_parse_arguments(T "TYPELIB;EXCLUSIVE" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "TYPELIB;EXCLUSIVE" "TIMEOUT" "SOURCES;LIBS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE pmtest ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PM_TEST_BIN_DIR})
@@ -71,7 +72,7 @@ function(pm_add_test name)
     pm_embed_typelib(${name})
   endif()
   add_dependencies(${name} pm_stage)
-  add_test(NAME ${name} COMMAND ${name} --gtest_color=no)
+  add_test(NAME ${name} COMMAND ${name} --gtest_color=no ${T_ARGS})
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 180)
   endif()
