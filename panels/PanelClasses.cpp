@@ -12,13 +12,19 @@
 
 namespace {
 
+// A file type without its leading dot, if it was given one.
+std::string BareFileType(const std::string& type)
+{
+    return !type.empty() && type[0] == '.' ? type.substr(1) : type;
+}
+
 // The ";"-separated file types; an empty list gives none, so a file without
 // extension never matches.
 std::vector<std::string> SplitFileTypes(const std::string& files)
 {
     std::vector<std::string> types;
     for (const std::string& part : split(files, ';'))
-        if (!part.empty()) types.push_back(part);
+        if (!BareFileType(part).empty()) types.push_back(BareFileType(part));
     return types;
 }
 
@@ -104,10 +110,11 @@ const CPanelClassInfo* CPanelsManager::GetPanelClass(int index) const
 
 std::string CPanelsManager::FindClassForFile(const std::string& fileType) const
 {
-    if (fileType.empty()) return std::string();
+    const std::string wanted = BareFileType(fileType);
+    if (wanted.empty()) return std::string();
     for (const auto& c : m_classes)
         for (const std::string& type : c->files)
-            if (EqualNoCase(type, fileType)) return c->className;
+            if (EqualNoCase(type, wanted)) return c->className;
     return std::string();
 }
 

@@ -5,6 +5,7 @@
 #include <pmutils/Paths.h>
 #include "NewPanelDlg.h"
 #include "PanelIcons.h"
+#include "PluginStartup.h"
 #include "panels_support.h"
 #include "pmtest.h"
 
@@ -157,13 +158,15 @@ TEST(PanelClassRegistry, FileTypesMatchWithoutRegardToCaseAndAnEmptyListMatchesN
     auto m = MakeManager(f, nullptr);
     m->RegisterPanelClass("nofiles", "", "", nullptr, "", "", "", "", "", 0, 0);
     m->RegisterPanelClass("calendar", "", "", nullptr, "", "", "", "ics;VCS", "", 0, 0);
-    m->RegisterPanelClass("notes", "", "", nullptr, "", "", "", "txt;;", "", 0, 0);
+    m->RegisterPanelClass("notes", "", "", nullptr, "", "", "", "txt;;.LOG;.", "", 0, 0);
     m->RegisterPanelClass("othercalendar", "", "", nullptr, "", "", "", "vcs", "", 0, 0);
     EXPECT_TRUE(m->FindClass("nofiles")->files.empty());
+    EXPECT_EQ(m->FindClass("notes")->files, (std::vector<std::string>{"txt", "LOG"}));
     struct Case {
         const char* type;
         const char* cls;
-    } cases[] = {{"vcs", "calendar"}, {"ICS", "calendar"}, {"txt", "notes"}, {"", ""}, {"doc", ""}};
+    } cases[] = {{"vcs", "calendar"}, {"ICS", "calendar"}, {"txt", "notes"}, {"log", "notes"},
+                 {".txt", "notes"}, {"", ""}, {".", ""}, {"doc", ""}};
     for (const Case& c : cases) EXPECT_EQ(m->FindClassForFile(c.type), c.cls) << c.type;
 }
 
@@ -457,4 +460,36 @@ TEST(NewPanelDialog, TheLinkIsAlwaysAnEscapedHttpAddress)
         {"javascript:alert(1)", "", "<a href=\"http://javascript:alert(1)\" ></a>"},
     };
     for (const Case& c : cases) EXPECT_EQ(NewPanelLinkText(c.addins, c.label), c.link);
+}
+
+TEST(PanelClassRegistry, TheHostRegistersItselfWithTheBuiltInClassesAndTheirIcons)
+{
+    Folders f("registry-host");
+    f.Plugin("install\\plugins", "eager.dll");
+    f.Descriptor("install\\plugins", "eager", "<plugin compatible='75' path='eager.dll' register='eagerpanel'/>");
+    auto translator = MakeTranslator();
+    Host host(MakeManager(f, translator.Get()), translator.Get());
+    LogCapture log;
+    LoadPluginsAtStartup(host.object, *host.panels, f.install + "\\pelmora.xml", nullptr);
+    ASSERT_EQ(host.panels->GetPluginCount(), 2);
+    EXPECT_TRUE(host.panels->GetPlugin(0)->IsLoaded());  // loaded with the host's IPelmora
+    EXPECT_EQ(host.panels->GetPlugin(1)->GetName(), "pelmora");
+    struct Expected {
+        const char* cls;
+        const char* caption;
+        const char* category;
+    } builtIn[] = {{"stack", "stack", "groups_cat"}, {"tile", "tile", "groups_cat"}, {"perfmon", "perfmon", "system_cat"}};
+    for (const Expected& e : builtIn) {
+        SCOPED_TRACE(e.cls);
+        std::shared_ptr<CCreator> c = host.panels->FindClass(e.cls);
+        ASSERT_TRUE(c);
+        EXPECT_EQ(c->caption, e.caption);
+        EXPECT_EQ(c->category, e.category);
+        EXPECT_EQ(c->pluginCookie, 1);
+        EXPECT_GE(c->icon, 0);
+        EXPECT_GE(c->categoryIcon, 0);
+    }
+    EXPECT_EQ(host.panels->GetPanelClass(0)->className, "stack");  // before the plug-in loads
+    EXPECT_TRUE(host.panels->FindClass("eagerpanel"));
+    EXPECT_TRUE(log.Contains("Panels loaded in "));
 }
