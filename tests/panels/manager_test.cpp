@@ -216,7 +216,9 @@ TEST(PanelsManager, SafeModeAsksBeforeEveryCreationAndThenTheCrashQuestion)
         EXPECT_EQ(boxes.boxes[0].caption, "SafeMode");
         EXPECT_EQ(boxes.boxes[0].type, UINT(MB_YESNO | MB_ICONQUESTION));
         EXPECT_EQ(boxes.boxes[0].text, Msg(56, "OK Panel"));
-        if (c.boxes == 2) EXPECT_EQ(boxes.boxes[1].text, Msg(57, "OK Panel"));
+        if (c.boxes == 2) {
+            EXPECT_EQ(boxes.boxes[1].text, Msg(57, "OK Panel"));
+        }
     }
 }
 

@@ -41,16 +41,6 @@ const char kPlugin[] =
     "<defaults><panel name='okpanel'><item name='height' value='88'/></panel></defaults>"
     "</plugin>";
 
-COLORREF CellPixel(HBITMAP bitmap, int x, int y)
-{
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    COLORREF c = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return c;
-}
-
 }  // namespace
 
 TEST(PanelClassRegistry, TheFirstRegistrationWinsWithoutRegardToCase)
@@ -108,9 +98,9 @@ TEST(PanelClassRegistry, IconSpecificationsNameAnIconOrABitmapCell)
     HBITMAP stack = LoadBitmapFromSpec(",254,0");
     HBITMAP folder = LoadBitmapFromSpec(",254,3");
     ASSERT_TRUE(stack && folder);
-    EXPECT_EQ(CellPixel(stack, 0, 0), RGB(0, 255, 0));
-    EXPECT_EQ(CellPixel(stack, 1, 1), RGB(40, 40, 40));
-    EXPECT_EQ(CellPixel(folder, 1, 3), RGB(240, 200, 40));
+    EXPECT_EQ(pmtest::PixelOf(stack, 0, 0), RGB(0, 255, 0));
+    EXPECT_EQ(pmtest::PixelOf(stack, 1, 1), RGB(40, 40, 40));
+    EXPECT_EQ(pmtest::PixelOf(folder, 1, 3), RGB(240, 200, 40));
     DeleteObject(stack);
     DeleteObject(folder);
     EXPECT_FALSE(LoadBitmapFromSpec(",254,99"));
