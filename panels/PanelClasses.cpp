@@ -187,7 +187,12 @@ CPanelWrapperPtr CPanelsManager::CreateProper(CCreator& record, CPluginWrapper& 
         return CPanelWrapperPtr();
     }
     BSTR name = comkit::AllocBstr(className);
-    HRESULT hr = creator->CreatePanel(wrapper->PanelSlot(), name);
+    HRESULT hr = E_UNEXPECTED;
+    try {
+        hr = creator->CreatePanel(wrapper->PanelSlot(), name);
+    } catch (...) {
+        PMLOG << "IPanelCreator::CreatePanel of " << className << " threw an exception" << std::endl;
+    }
     SysFreeString(name);
     if (FAILED(hr) || !wrapper->GetPanel()) {
         ReportCreateError(plugin, owner, className,
@@ -220,8 +225,14 @@ CPanelWrapperPtr CPanelsManager::CreateProper(CCreator& record, CPluginWrapper& 
     comkit::ComPtr<IPanelConfig> config;
     config.Attach(wrapper->GetConfig());
     LockWindowUpdate(owner);
-    hr = wrapper->GetPanel()->Create(static_cast<INT>(reinterpret_cast<INT_PTR>(owner)), pelmora, parent, config.Get(),
-                                     wrapper->GetCanvas(), root.get(), defaults.get(), settingsRoot, panelNode, cookie);
+    try {
+        hr = wrapper->GetPanel()->Create(static_cast<INT>(reinterpret_cast<INT_PTR>(owner)), pelmora, parent,
+                                         config.Get(), wrapper->GetCanvas(), root.get(), defaults.get(), settingsRoot,
+                                         panelNode, cookie);
+    } catch (...) {
+        hr = E_UNEXPECTED;
+        PMLOG << "IPanel::Create of " << className << " threw an exception" << std::endl;
+    }
     LockWindowUpdate(nullptr);
     if (hr == E_FAIL) return CPanelWrapperPtr();  // the panel refused silently
     if (FAILED(hr)) {

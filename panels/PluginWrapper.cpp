@@ -184,7 +184,12 @@ bool CPluginWrapper::CreateFromDll(const std::string& file, IPelmora* pelmora, I
         return false;
     }
     *plugin = nullptr;
-    HRESULT hr = entry(plugin);
+    HRESULT hr = E_UNEXPECTED;
+    try {
+        hr = entry(plugin);
+    } catch (...) {
+        PMLOG << "_PluginEntryPoint@4 of " << file << " threw an exception" << std::endl;
+    }
     if (FAILED(hr)) {
         if (*plugin) (*plugin)->Release();
         *plugin = nullptr;
@@ -228,7 +233,12 @@ bool CPluginWrapper::CreateFromClass(const CPluginDescriptor& d, IPelmora* pelmo
 void CPluginWrapper::CallLoad(IPlugin* plugin, const pm::CXmlNodePtr& root, IPelmora* pelmora, int cookie)
 {
     BSTR author = nullptr, email = nullptr, description = nullptr, website = nullptr;
-    HRESULT hr = plugin->Load(&author, &email, &description, &website, kPluginHostBuild, pelmora, root.get(), cookie);
+    HRESULT hr = E_UNEXPECTED;
+    try {
+        hr = plugin->Load(&author, &email, &description, &website, kPluginHostBuild, pelmora, root.get(), cookie);
+    } catch (...) {
+        PMLOG << "IPlugin::Load of " << GetName() << " threw an exception" << std::endl;
+    }
     std::string texts[4] = {TakeBstr(author), TakeBstr(email), TakeBstr(description), TakeBstr(website)};
     if (FAILED(hr)) {
         Report(pelmora, ErrorInfoMsg("IPlugin::Load returned:", hr));

@@ -150,6 +150,7 @@ TEST(PluginLoader, EachLoadErrorIsReportedAndYesDisablesThePlugin)
         {"missingdll", "path='absent.dll'", false, false, GetErrorMsg(ERROR_MOD_NOT_FOUND)},
         {"noentry", "path='noentry.dll'", false, true, GetErrorMsg(ERROR_PROC_NOT_FOUND)},
         {"failload", "path='failload.dll' load='fail'", true, false, "IPlugin::Load returned:"},
+        {"throwload", "path='throwload.dll' load='throw'", true, false, "IPlugin::Load returned: "},
         {"badprogid", "progid='Pelmora.NoSuchPlugin'", false, false, "Invalid progid: Pelmora.NoSuchPlugin "},
         {"badclsid", "clsid='not-a-guid'", false, false, "Invalid clsid: not-a-guid "},
         {"unregistered", "clsid='{0D1C2B3A-4F5E-4D6C-8B7A-112233445566}'", false, false,

@@ -34,6 +34,7 @@ const char kPlugin[] =
     "<panel class='efailpanel' category='Tests'/>"
     "<panel class='invalidpanel' category='Tests'/>"
     "<panel class='nowindowpanel' category='Tests'/>"
+    "<panel class='throwpanel' category='Tests'/>"
     "<panel class='fixedpanel' category='Tests'/>"
     "<panel class='ticketpanel' category='PERFORMANCE_TICKET'/>"
     "<panel class='plainticketpanel' category='PERFORMANCE_TICKET'/>"
@@ -227,6 +228,7 @@ TEST_F(GuardedCreation, ReportedFailuresAskToDisableThePluginAndSilentOnesDoNot)
         {"efailpanel", "tests", ""},
         {"invalidpanel", "tests", "IPanel::Create returned: "},
         {"nowindowpanel", "tests", "Panel window handle is invalid."},
+        {"throwpanel", "tests", "IPanel::Create returned: "},
         {"lonely", "nocreator", "IPanelCreator interface is not implemented."},
     };
     for (const Case& c : cases) {

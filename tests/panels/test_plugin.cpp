@@ -5,18 +5,20 @@
 //
 // A copy of the DLL whose file name contains "nocreator" hands out a plug-in
 // object without IPanelCreator.
-// Root attributes: load="fail" (Load answers E_INVALIDARG), canunload="S_OK"/"S_FALSE" (the
+// Root attributes: load="fail" (Load answers E_INVALIDARG; "throw": it throws), canunload="S_OK"/"S_FALSE" (the
 // answer of DllCanUnloadNow; without it: whether objects are alive),
 // register="a;b" (classes registered from Load), out-author, out-email,
 // out-description, out-website (Load's out-strings).
 // Class names containing: "efail" (Create answers E_FAIL), "invalid" (Create
-// answers E_INVALIDARG), "crash" (the process ends inside Create), "nowindow"
+// answers E_INVALIDARG), "crash" (the process ends inside Create), "throw"
+// (Create throws a C++ exception), "nowindow"
 // (no window), "fixed" (policies 2 and 3 refused), "ticket" (IPerfmonTicket,
 // unless the name also holds "plain").
 #include <windows.h>
 #include <pelmora.h>
 #include <comkit/comkit.h>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -74,6 +76,7 @@ public:
              " defaults=" + (panelConfig ? "1" : "0") + " settings=" + (panelSettings ? "1" : "0") +
              " parent=" + (parent ? "1" : "0") + " config=" + (config ? "1" : "0"));
         if (Has(m_class, "crash")) TerminateProcess(GetCurrentProcess(), 3);
+        if (Has(m_class, "throw")) throw std::runtime_error("a panel that throws");
         if (Has(m_class, "efail")) return E_FAIL;
         if (Has(m_class, "invalid")) return E_INVALIDARG;
         if (!Has(m_class, "nowindow"))
@@ -161,6 +164,7 @@ public:
         *description = comkit::AllocBstr(Attr(config, L"out-description"));
         *website = comkit::AllocBstr(Attr(config, L"out-website"));
         if (Attr(config, L"load") == "fail") return E_INVALIDARG;
+        if (Attr(config, L"load") == "throw") throw std::runtime_error("a plug-in that throws");
         std::string list = Attr(config, L"register");
         size_t start = 0;
         while (pelmora && start < list.size()) {
