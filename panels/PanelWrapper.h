@@ -85,8 +85,8 @@ public:
     // One tick; true when the container should lay out again.
     bool Tick(bool minute);
     // Writes "panel" with "class" and "panelsettings" under item, then lets the
-    // panel add its own. flag true: the per-panel settings are written
-    // without their conf entries' counterpart (the companion's save flag false).
+    // panel add its own (IPanelSaveEx gets the flag). flag true, for files that
+    // leave the machine: only the plain settings entries are written.
     void Save(IXmlBuilder* item, IXmlBuilder* settingsRoot, bool flag);
 
 private:

@@ -4,11 +4,7 @@
 #include <pmutils/Paths.h>
 #include <pmutils/Texts.h>
 #include <cstdio>
-#include <exception>
-#include "CanvasPtr.h"
 #include "MsgFormatter.h"
-#include "NewPanelDlg.h"
-#include "PanelIcons.h"
 #include "ServicePtr.h"
 #include "XmlNode.h"
 

@@ -203,6 +203,12 @@ TEST_F(GuardedCreation, ACreatedPanelIsLoggedHiddenAndFoundByItsClass)
     EXPECT_EQ(GetParent(window), owner.hwnd);
     EXPECT_FALSE(IsWindowVisible(window));
     EXPECT_TRUE(host->panels->GetCrashList().empty());
+    // The panel's configuration root is its descriptor, read afresh.
+    comkit::ComPtr<IPanelConfig> config;
+    config.Attach(panel->GetConfig());
+    IXmlNode* root = nullptr;
+    ASSERT_EQ(config->GetConfigRoot(&root), S_OK);
+    EXPECT_EQ(pm::CXmlNodePtr::Adopt(root).GetAttributeDef("path", ""), "tests.dll");
 
     // The host hands out the hosted panel of exactly that class.
     BSTR cls = B("okpanel");
@@ -268,6 +274,20 @@ TEST_F(GuardedCreation, ReportedFailuresAskToDisableThePluginAndSilentOnesDoNot)
     EXPECT_FALSE(Create("okpanel", &outcome));
     EXPECT_EQ(outcome, kPluginDisabled);
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST_F(GuardedCreation, ADescriptorGoneAfterStartUpIsReported)
+{
+    host->panels->ReleasePluginRoots();
+    const std::string path = host->panels->GetPlugin(1)->GetPath();
+    ASSERT_TRUE(DeleteFileA(path.c_str()));
+    BoxRecorder boxes;
+    LogCapture log;
+    EXPECT_FALSE(Create("okpanel"));
+    EXPECT_TRUE(log.Contains("Cannot load: " + path + " Error:"));
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.find("M22(okpanel|Cannot load PMPLUGIN file.)"), 0u) << boxes.boxes[0].text;
+    EXPECT_EQ(host->panels->NextCookie(), 101);  // nothing was made
 }
 
 TEST_F(GuardedCreation, AMissingClassOrPluginCreatesNothingAndClearsTheMarker)
