@@ -460,6 +460,41 @@ TEST(NewPanelDialog, CancelAndTheLinkEndTheDialogWithoutAClass)
     }
 }
 
+namespace {
+
+// Picks a class in the New-panel dialog once it is open, as a user would.
+std::string g_pick;
+void CALLBACK PickInDialog(HWND, UINT, UINT_PTR id, DWORD)
+{
+    HWND dialog = FindWindowA("#32770", "New Panel");
+    if (!dialog) return;
+    KillTimer(nullptr, id);
+    HWND tree = GetDlgItem(dialog, IDC_NEWPANEL_TREE);
+    if (g_pick.empty()) {
+        SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return;
+    }
+    TreeView_SelectItem(tree, FindItem(tree, TreeView_GetRoot(tree), g_pick));
+    SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(dialog, IDOK)));
+}
+
+}  // namespace
+
+TEST_F(GuardedCreation, NewPanelCreatesTheClassChosenInTheDialog)
+{
+    InitializeIControls();
+    for (const char* pick : {"T:OK Panel", ""}) {
+        SCOPED_TRACE(pick);
+        g_pick = pick;
+        SetTimer(nullptr, 0, 100, PickInDialog);
+        CPanelWrapperPtr panel = host->panels->NewPanel(owner.hwnd, host->pelmora(), host->parent());
+        EXPECT_EQ(bool(panel), !g_pick.empty());
+        if (panel) {
+            EXPECT_EQ(panel->GetClass(), "okpanel");
+        }
+    }
+}
+
 TEST(NewPanelDialog, TheLinkIsAlwaysAnEscapedHttpAddress)
 {
     struct Case {
