@@ -8,6 +8,7 @@
 #include "PluginStartup.h"
 #include "panels_support.h"
 #include "pmtest.h"
+#include <stdexcept>
 
 using namespace paneltest;
 
@@ -331,6 +332,132 @@ TEST_F(GuardedCreation, PoliciesAreAppliedAndTicketsAnswerTheirSize)
             EXPECT_EQ(size.cx * 1000 + size.cy, 40 * 1000 + 20);
         }
     }
+}
+
+// ------------------------------------------------------------- canvases
+
+namespace {
+
+// The canvas a class names: a control that is a canvas and gives the panel's window.
+class FakeCanvas : public comkit::Dispatch<IControl>,
+                   public comkit::Dispatch<ICanvas>,
+                   public comkit::Dispatch<IPanelWindow> {
+public:
+    COMKIT_BEGIN_MAP(FakeCanvas)
+        COMKIT_INTERFACE(IControl)
+        COMKIT_INTERFACE_AS(IDispatch, IControl)
+        COMKIT_INTERFACE(ICanvas)
+        COMKIT_INTERFACE(IPanelWindow)
+    COMKIT_END_MAP()
+    explicit FakeCanvas(HWND window) : window(window) {}
+    HWND window;
+    // IControl
+    STDMETHODIMP Init(BSTR) override { return S_OK; }
+    STDMETHODIMP Create(INT, VARIANT_BOOL) override { return S_OK; }
+    STDMETHODIMP GetClass(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetControlId(BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP Close() override { return S_OK; }
+    STDMETHODIMP MoveWindow(INT, INT, INT, INT) override { return S_OK; }
+    STDMETHODIMP ShowWindow(VARIANT_BOOL) override { return S_OK; }
+    STDMETHODIMP GetControlRect(RECT*) override { return E_NOTIMPL; }
+    STDMETHODIMP Invalidate() override { return S_OK; }
+    STDMETHODIMP GetFitHeightEx(INT, INT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetFitWidthEx(INT, INT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetFitSize(SIZE*) override { return E_NOTIMPL; }
+    STDMETHODIMP SetControlSite(IControlSite*) override { return S_OK; }
+    STDMETHODIMP SetParent(IUnknown*) override { return S_OK; }
+    STDMETHODIMP OnPaintEvent(IGraphics*) override { return S_OK; }
+    STDMETHODIMP OnMouseEvent(EMouseEvent, VARIANT_BOOL, POINT) override { return S_OK; }
+    // ICanvas
+    STDMETHODIMP Init(IUnknown*, INT) override { return S_OK; }
+    STDMETHODIMP GetControl(BSTR, IControl**) override { return E_NOTIMPL; }
+    STDMETHODIMP GetEventAction(BSTR, BSTR, BSTR*) override { return E_NOTIMPL; }
+    STDMETHODIMP AddEventAction(BSTR, BSTR, BSTR) override { return E_NOTIMPL; }
+    STDMETHODIMP GetControlsCount(INT*) override { return E_NOTIMPL; }
+    STDMETHODIMP GetControlByIndex(INT, IControl**) override { return E_NOTIMPL; }
+    STDMETHODIMP RegisterControl(IControl*) override { return E_NOTIMPL; }
+    // IPanelWindow
+    STDMETHODIMP GetHwnd(wireHWND* hwnd) override
+    {
+        *hwnd = reinterpret_cast<wireHWND>(window);
+        return S_OK;
+    }
+    STDMETHODIMP GetFitHeight(INT, INT* height) override
+    {
+        *height = 44;
+        return S_OK;
+    }
+};
+
+// Makes the "canvas" control, throws a description's error, or gives nothing.
+class CanvasCreator : public comkit::Dispatch<IControlCreator> {
+public:
+    COMKIT_BEGIN_MAP(CanvasCreator)
+        COMKIT_INTERFACE(IControlCreator)
+        COMKIT_INTERFACE_AS(IDispatch, IControlCreator)
+    COMKIT_END_MAP()
+    enum Mode { kMake, kThrow, kNothing } mode = kMake;
+    HWND window = nullptr;
+    std::string layout;  // the "layout" of the description it was given
+    STDMETHODIMP CreateControl(BSTR, IXmlNode* description, ICanvas*, IControl** control) override
+    {
+        *control = nullptr;
+        layout = pm::CXmlNodePtr(description).GetAttributeDef("layout", "");
+        if (mode == kThrow) throw std::runtime_error("missing attribute layout");
+        if (mode == kMake) return comkit::CreateInstance<FakeCanvas>(control, window);
+        return E_FAIL;
+    }
+    STDMETHODIMP CreateEventHandler(BSTR, IEventHandler** handler) override
+    {
+        *handler = nullptr;
+        return E_NOTIMPL;
+    }
+};
+
+}  // namespace
+
+TEST_F(GuardedCreation, AClassWithACanvasGetsItAndItsWindowFromIt)
+{
+    f.Plugin("install\\plugins", "canvased.dll");
+    f.Descriptor("install\\plugins", "canvased",
+                 "<plugin compatible='75' path='canvased.dll'><info><panel class='facepanel' canvas='face'/></info>"
+                 "<canvases><canvas name='face' layout='flow'/></canvases></plugin>");
+    host->panels->Rescan(host->pelmora());
+    comkit::Object<CanvasCreator>* creator = nullptr;
+    comkit::Object<CanvasCreator>::Create(&creator);
+    BSTR canvasClass = B("canvas");
+    host->object->RegisterCreator(canvasClass, creator);
+    SysFreeString(canvasClass);
+    creator->window = CreateWindowExA(0, "STATIC", "face", WS_CHILD, 0, 0, 10, 10, owner.hwnd, nullptr, nullptr, nullptr);
+    struct Case {
+        CanvasCreator::Mode mode;
+        bool created;
+        const char* log;
+    } cases[] = {
+        {CanvasCreator::kMake, true, "<<< Panel facepanel created in "},
+        {CanvasCreator::kThrow, false, "missing attribute layout"},
+        {CanvasCreator::kNothing, false, "The canvas face of the panel class facepanel cannot be built"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.log);
+        BoxRecorder boxes;
+        LogCapture log;
+        creator->mode = c.mode;
+        CPanelWrapperPtr panel = Create("facepanel");
+        EXPECT_EQ(bool(panel), c.created);
+        EXPECT_EQ(creator->layout, "flow");
+        EXPECT_TRUE(log.Contains(c.log));
+        EXPECT_TRUE(boxes.boxes.empty());  // a canvas that cannot be built is not reported
+        if (panel) {
+            EXPECT_EQ(panel->GetHwnd(), creator->window);
+            EXPECT_EQ(panel->GetFitHeight(100), 44);
+            EXPECT_TRUE(panel->GetCanvas());
+        }
+    }
+    // The panel was handed its canvas.
+    EXPECT_TRUE(HasMark(f.root + "\\install\\plugins\\canvased.dll",
+                        "Create facepanel cookie=101 root=1 defaults=0 settings=0 parent=1 config=1 canvas=1"));
+    creator->Release();
 }
 
 // ------------------------------------------------------------- the dialog

@@ -68,13 +68,14 @@ public:
     explicit TestPanel(const std::string& cls) : m_class(cls) {}
     virtual ~TestPanel() { if (m_window) DestroyWindow(m_window); }
 
-    STDMETHODIMP Create(INT hwndParent, IPelmora*, IPanelParent* parent, IPanelConfig* config, ICanvas*,
+    STDMETHODIMP Create(INT hwndParent, IPelmora*, IPanelParent* parent, IPanelConfig* config, ICanvas* canvas,
                         IXmlNode* configRoot, IXmlNode* panelConfig, IXmlNode*, IXmlNode* panelSettings,
                         INT cookie) override
     {
         Mark("Create " + m_class + " cookie=" + std::to_string(cookie) + " root=" + (configRoot ? "1" : "0") +
              " defaults=" + (panelConfig ? "1" : "0") + " settings=" + (panelSettings ? "1" : "0") +
-             " parent=" + (parent ? "1" : "0") + " config=" + (config ? "1" : "0"));
+             " parent=" + (parent ? "1" : "0") + " config=" + (config ? "1" : "0") +
+             (canvas ? " canvas=1" : ""));
         if (Has(m_class, "crash")) TerminateProcess(GetCurrentProcess(), 3);
         if (Has(m_class, "throw")) throw std::runtime_error("a panel that throws");
         if (Has(m_class, "efail")) return E_FAIL;
