@@ -10,6 +10,19 @@
 
 namespace {
 
+// An icon specification whose file is named relative to the descriptor's
+// folder and lies there points there; any other stays as written (the
+// program's own module, absolute paths, files found on the search path).
+std::string IconSpecBesideDescriptor(const std::string& descriptorPath, const std::string& spec)
+{
+    size_t comma = spec.find(',');
+    if (comma == std::string::npos || comma == 0) return spec;
+    const std::string file = spec.substr(0, comma);
+    if (isAbsolutePath(file)) return spec;
+    const std::string beside = DescriptorRelativePath(descriptorPath, file);
+    return fileExists(beside) ? beside + spec.substr(comma) : spec;
+}
+
 std::string TakeBstr(BSTR& b)
 {
     std::string s = comkit::ToAnsi(b);
@@ -124,8 +137,9 @@ void CPluginWrapper::Load(IPelmora* pelmora, int cookie)
         m_description = d.description;
         pm::CPelmoraPtr host(pelmora);
         for (const CPluginClassEntry& e : d.classes)
-            if (!host.RegisterPanel(e.className, e.caption, e.description, nullptr, e.icon, e.category, e.categoryIcon,
-                                    e.files, e.canvas, cookie))
+            if (!host.RegisterPanel(e.className, e.caption, e.description, nullptr,
+                                    IconSpecBesideDescriptor(m_path, e.icon), e.category,
+                                    IconSpecBesideDescriptor(m_path, e.categoryIcon), e.files, e.canvas, cookie))
                 PMLOG << "Panel class " << e.className << " of " << GetName() << " not registered" << std::endl;
         return;
     }

@@ -144,6 +144,24 @@ TEST(PanelClassRegistry, IconsAreAddedCategoryFirstAndANamedFileNeverRuns)
     ImageList_Destroy(own);
 }
 
+TEST(PanelClassRegistry, AnIconFileBesideTheDescriptorIsFoundThere)
+{
+    Folders f("registry-icon-beside");
+    f.Descriptor("install\\plugins", "art",
+                 "<plugin compatible='75'><info>"
+                 "<panel class='beside' icon='art.exe,244' categoryIcon='nowhere.exe,244'/>"
+                 "<panel class='own' icon=',254,2'/></info></plugin>");
+    ASSERT_TRUE(CopyFileA((pmtest::InstallDir() + "\\pelmora.exe").c_str(), (f.install + "\\plugins\\art.exe").c_str(),
+                          FALSE));
+    auto translator = MakeTranslator();
+    Host host(MakeManager(f, translator.Get()), translator.Get());
+    host.panels->LoadPlugins(host.pelmora());
+    ASSERT_TRUE(host.panels->FindClass("beside"));
+    EXPECT_EQ(host.panels->FindClass("beside")->icon, 0);
+    EXPECT_EQ(host.panels->FindClass("beside")->categoryIcon, -1);
+    EXPECT_EQ(host.panels->FindClass("own")->icon, 1);
+}
+
 TEST(PanelClassRegistry, FileTypesMatchWithoutRegardToCaseAndAnEmptyListMatchesNothing)
 {
     Folders f("registry-files");
