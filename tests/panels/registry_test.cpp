@@ -510,7 +510,10 @@ std::vector<CPanelClassInfo> DialogClasses()
                               {"tile", "Tile", "Groups", "Tile desc"},
                               {"alpha", "Alpha", "Tests", "Alpha desc"},
                               {"gauge", "Gauge", "performance_ticket", "Gauge desc"}};
+    const int icons[4] = {7, 1, 2, 5};  // cells of the program's strip
     for (int i = 0; i < 4; ++i) {
+        classes[i].icon = icons[i];
+        classes[i].categoryIcon = 3;
         classes[i].className = rows[i][0];
         classes[i].caption = rows[i][1];
         classes[i].category = rows[i][2];
@@ -525,7 +528,11 @@ struct DialogFixture {
         InitializeIControls();
         comkit::Object<FakeSettings>::Create(&settings);
         settings->addins = "addins.example.invalid/\"x\"&<y>";
-        dialog.reset(new CNewPanelDlg(translator.Get(), settings, DialogClasses(), nullptr));
+        images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR24, 8, 8);
+        HBITMAP strip = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(254));
+        ImageList_AddMasked(images, strip, RGB(0, 255, 0));
+        DeleteObject(strip);
+        dialog.reset(new CNewPanelDlg(translator.Get(), settings, DialogClasses(), images));
         hwnd = dialog->CreateModeless(owner.hwnd);
         tree = GetDlgItem(hwnd, IDC_NEWPANEL_TREE);
     }
@@ -533,6 +540,7 @@ struct DialogFixture {
     {
         dialog.reset();
         settings->Release();
+        ImageList_Destroy(images);
     }
     void Select(const std::string& text) { TreeView_SelectItem(tree, FindItem(tree, TreeView_GetRoot(tree), text)); }
     void Ok() { SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(hwnd, IDOK))); }
@@ -541,6 +549,7 @@ struct DialogFixture {
     comkit::Object<FakeSettings>* settings = nullptr;
     std::unique_ptr<CNewPanelDlg> dialog;
     HWND hwnd = nullptr, tree = nullptr;
+    HIMAGELIST images = nullptr;
 };
 
 }  // namespace
