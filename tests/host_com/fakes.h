@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 #include "MainWnd.h"
+#include "pmfakecontrol.h"
 
 // The host object with access to its built-in panel records.
 class TestHost : public CMainWnd {
@@ -49,7 +50,7 @@ public:
 };
 
 // A control that does nothing; its name tells which creator made it.
-class FakeControl : public comkit::Dispatch<IControl> {
+class FakeControl : public pmtest::StubControl {
 public:
     COMKIT_BEGIN_MAP(FakeControl)
         COMKIT_INTERFACE(IControl)
@@ -59,22 +60,6 @@ public:
     explicit FakeControl(const std::string& madeBy) : madeBy(madeBy) {}
     std::string madeBy;
 
-    STDMETHODIMP Init(BSTR) override { return S_OK; }
-    STDMETHODIMP Create(INT, VARIANT_BOOL) override { return S_OK; }
-    STDMETHODIMP GetClass(BSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetControlId(BSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP Close() override { return S_OK; }
-    STDMETHODIMP MoveWindow(INT, INT, INT, INT) override { return S_OK; }
-    STDMETHODIMP ShowWindow(VARIANT_BOOL) override { return S_OK; }
-    STDMETHODIMP GetControlRect(RECT*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invalidate() override { return S_OK; }
-    STDMETHODIMP GetFitHeightEx(INT, INT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetFitWidthEx(INT, INT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetFitSize(SIZE*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetControlSite(IControlSite*) override { return S_OK; }
-    STDMETHODIMP SetParent(IUnknown*) override { return S_OK; }
-    STDMETHODIMP OnPaintEvent(IGraphics*) override { return S_OK; }
-    STDMETHODIMP OnMouseEvent(EMouseEvent, VARIANT_BOOL, POINT) override { return S_OK; }
 };
 
 class FakeEventHandler : public comkit::Dispatch<IEventHandler> {

@@ -7,6 +7,7 @@
 #include "PanelIcons.h"
 #include "PluginStartup.h"
 #include "panels_support.h"
+#include "pmfakecontrol.h"
 #include "pmtest.h"
 #include <stdexcept>
 
@@ -357,7 +358,7 @@ TEST_F(GuardedCreation, PoliciesAreAppliedAndTicketsAnswerTheirSize)
 namespace {
 
 // The canvas a class names: a control that is a canvas and gives the panel's window.
-class FakeCanvas : public comkit::Dispatch<IControl>,
+class FakeCanvas : public pmtest::StubControl,
                    public comkit::Dispatch<ICanvas>,
                    public comkit::Dispatch<IPanelWindow> {
 public:
@@ -369,23 +370,6 @@ public:
     COMKIT_END_MAP()
     explicit FakeCanvas(HWND window) : window(window) {}
     HWND window;
-    // IControl
-    STDMETHODIMP Init(BSTR) override { return S_OK; }
-    STDMETHODIMP Create(INT, VARIANT_BOOL) override { return S_OK; }
-    STDMETHODIMP GetClass(BSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetControlId(BSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP Close() override { return S_OK; }
-    STDMETHODIMP MoveWindow(INT, INT, INT, INT) override { return S_OK; }
-    STDMETHODIMP ShowWindow(VARIANT_BOOL) override { return S_OK; }
-    STDMETHODIMP GetControlRect(RECT*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invalidate() override { return S_OK; }
-    STDMETHODIMP GetFitHeightEx(INT, INT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetFitWidthEx(INT, INT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetFitSize(SIZE*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetControlSite(IControlSite*) override { return S_OK; }
-    STDMETHODIMP SetParent(IUnknown*) override { return S_OK; }
-    STDMETHODIMP OnPaintEvent(IGraphics*) override { return S_OK; }
-    STDMETHODIMP OnMouseEvent(EMouseEvent, VARIANT_BOOL, POINT) override { return S_OK; }
     // ICanvas
     STDMETHODIMP Init(IUnknown*, INT) override { return S_OK; }
     STDMETHODIMP GetControl(BSTR, IControl**) override { return E_NOTIMPL; }
