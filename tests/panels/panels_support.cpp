@@ -83,18 +83,6 @@ STDMETHODIMP FakeTranslator::Msg(BSTR id, BSTR* text)
     return S_OK;
 }
 
-STDMETHODIMP FakeSettings::GetInt(EGlobalParam, INT* v)
-{
-    *v = 0;
-    return S_OK;
-}
-
-STDMETHODIMP FakeSettings::GetString(EGlobalParam p, BSTR* v)
-{
-    *v = Alloc(p == ADDINS ? addins : std::string());
-    return S_OK;
-}
-
 std::string Msg(int id, const std::string& a1, const std::string& a2)
 {
     return "M" + std::to_string(id) + "(" + a1 + "|" + a2 + ")";

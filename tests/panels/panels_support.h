@@ -44,21 +44,6 @@ public:
     std::vector<std::string> dialogs;  // names given to TranslateDialog
 };
 
-// Settings with one text: ADDINS.
-class FakeSettings : public comkit::Dispatch<IGlobalSettings> {
-public:
-    COMKIT_BEGIN_MAP(FakeSettings)
-        COMKIT_INTERFACE(IGlobalSettings)
-        COMKIT_INTERFACE_AS(IDispatch, IGlobalSettings)
-    COMKIT_END_MAP()
-    STDMETHODIMP GetInt(EGlobalParam, INT* v) override;
-    STDMETHODIMP GetString(EGlobalParam p, BSTR* v) override;
-    STDMETHODIMP GetCodedString(EGlobalParam p, BSTR* v) override { return GetString(p, v); }
-    STDMETHODIMP SetInt(EGlobalParam, INT) override { return S_OK; }
-    STDMETHODIMP SetString(EGlobalParam, BSTR) override { return S_OK; }
-    STDMETHODIMP SetCodedString(EGlobalParam, BSTR) override { return S_OK; }
-    std::string addins = "addins.example.invalid/pelmora/";
-};
 
 // The text of a message of FakeTranslator.
 std::string Msg(int id, const std::string& a1 = std::string(), const std::string& a2 = std::string());

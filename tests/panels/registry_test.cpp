@@ -8,6 +8,7 @@
 #include "PluginStartup.h"
 #include "panels_support.h"
 #include "pmfakecontrol.h"
+#include "pmfakesettings.h"
 #include "pmtest.h"
 #include <stdexcept>
 
@@ -510,8 +511,8 @@ struct DialogFixture {
     DialogFixture()
     {
         InitializeIControls();
-        comkit::Object<FakeSettings>::Create(&settings);
-        settings->addins = "addins.example.invalid/\"x\"&<y>";
+        comkit::Object<pmtest::FakeSettings>::Create(&settings);
+        settings->strings[ADDINS] = "addins.example.invalid/\"x\"&<y>";
         images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR24, 8, 8);
         HBITMAP strip = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(254));
         ImageList_AddMasked(images, strip, RGB(0, 255, 0));
@@ -530,7 +531,7 @@ struct DialogFixture {
     void Ok() { SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(hwnd, IDOK))); }
     OwnerWindow owner;
     comkit::ComPtr<comkit::Object<FakeTranslator>> translator = MakeTranslator();
-    comkit::Object<FakeSettings>* settings = nullptr;
+    comkit::Object<pmtest::FakeSettings>* settings = nullptr;
     std::unique_ptr<CNewPanelDlg> dialog;
     HWND hwnd = nullptr, tree = nullptr;
     HIMAGELIST images = nullptr;
