@@ -1,6 +1,7 @@
 // The real pelmora.exe loading plug-ins from its installation's and its
 // settings folder's "plugins", and a plug-in disabled in "plugins.disabled".
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <sstream>
 #include "pmtest_e2e.h"
 
@@ -106,4 +107,35 @@ TEST(PanelsEndToEnd, PluginsOfBothFoldersLoadAndADisabledOneStaysUnloaded)
     EXPECT_EQ(Count(Lines(mineMarks), "Load "), 1u);   // not loaded again
     EXPECT_EQ(Count(Lines(mineMarks), "attach"), 1u);  // not even mapped
     EXPECT_EQ(ReadText(settings + "\\plugins.disabled"), "mine.75\r\n");  // kept at the end
+}
+
+TEST(PanelsEndToEnd, AnOldPluginRefusedOnceIsNeitherAskedForNorLoadedAgain)
+{
+    std::string folder = StageInstallation("e2e-compatible");
+    std::string settings = folder + "\\settings";
+    std::string temp = folder + "\\temp";
+    CreateDirectoryA(settings.c_str(), nullptr);
+    std::string plugin = folder + "\\plugins\\old";
+    CopyPlugin(plugin, "old");
+    WriteText(plugin + "\\old.pmplugin", "<plugin path='old.dll' register='oldpanel'/>");  // no "compatible"
+
+    Child child;
+    {
+        ChildTemp t(temp);
+        ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
+    }
+    ProcessResult box = Probe("msgbox Pelmora 30000 no " + std::to_string(child.pid), 40000);
+    box.output.erase(std::remove(box.output.begin(), box.output.end(), '\r'), box.output.end());
+    EXPECT_EQ(box.exitCode, 0u) << box.output;
+    EXPECT_NE(box.output.find("The plug-in old was written for an older version of Pelmora"), std::string::npos)
+        << box.output;
+    for (int i = 0; i < 600 && !Contains(Lines(temp + "\\pelmora.log"), "Panels loaded in "); ++i) Sleep(100);
+    EXPECT_EQ(RunToEnd(child), 0u);
+    EXPECT_EQ(ReadText(settings + "\\plugins.disabled"), "old.0\r\n");
+    EXPECT_FALSE(FileExists(plugin + "\\old.dll.marks"));
+
+    // The next start finds the plug-in under the same key: no question, not loaded.
+    std::vector<std::string> log = RunOnce(folder, settings, temp);
+    EXPECT_TRUE(Contains(log, "Panel old.pmplugin is disabled"));
+    EXPECT_FALSE(FileExists(plugin + "\\old.dll.marks"));
 }
