@@ -109,10 +109,9 @@ bool CPanelsManager::IsListed(const std::string& path) const
 void CPanelsManager::Scan(std::set<std::string>& found, const std::string& folder, bool recursive)
 {
     const std::string base = pathAddBackslash(folder);
+    // A descriptor already listed under the same path is taken once.
     for (const std::string& path : glob(base + "*.pmplugin"))
-        if (!IsListed(path)) {
-            LoadDescriptor(path, found);
-        }
+        if (!IsListed(path)) LoadDescriptor(path, found);
     if (!recursive) return;
     for (const std::string& sub : globDirectories(base + "*.*")) Scan(found, sub, true);
 }

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 #include "PluginDescriptor.h"
 #include "XmlPtr.h"
 

@@ -13,7 +13,6 @@
 #include <vector>
 #include "MainWnd.h"
 #include "pmfakecontrol.h"
-#include "pmfakesettings.h"
 
 // The host object with access to its built-in panel records.
 class TestHost : public CMainWnd {
@@ -33,8 +32,22 @@ comkit::ComPtr<comkit::Object<T>> Make(A&&... args)
     return p;
 }
 
-// Settings answered from maps.
-using pmtest::FakeSettings;
+// Settings answered from a map (unknown numbers give 0).
+class FakeSettings : public comkit::Dispatch<IGlobalSettings> {
+public:
+    COMKIT_BEGIN_MAP(FakeSettings)
+        COMKIT_INTERFACE(IGlobalSettings)
+        COMKIT_INTERFACE_AS(IDispatch, IGlobalSettings)
+    COMKIT_END_MAP()
+
+    std::map<int, int> ints;
+    STDMETHODIMP GetInt(EGlobalParam p, INT* v) override;
+    STDMETHODIMP GetString(EGlobalParam, BSTR* v) override;
+    STDMETHODIMP GetCodedString(EGlobalParam, BSTR* v) override;
+    STDMETHODIMP SetInt(EGlobalParam p, INT v) override;
+    STDMETHODIMP SetString(EGlobalParam, BSTR) override;
+    STDMETHODIMP SetCodedString(EGlobalParam, BSTR) override;
+};
 
 // A control that does nothing; its name tells which creator made it.
 class FakeControl : public pmtest::StubControl {
