@@ -12,6 +12,8 @@
 #include "FileTypes.h"
 #include "SettingsFiles.h"
 #include "SystemInfo.h"
+#include "PanelsManager.h"
+#include "PluginStartup.h"
 #include "XmlNode.h"
 #include "GeneralSettings.h"
 #include "MsgFormatter.h"
@@ -23,8 +25,6 @@
 #include "CommandManager.h"
 #include "MainWnd.h"
 #include "MainWndImpl.h"
-#include "PanelsManager.h"
-#include "PluginStartup.h"
 
 #include <comkit/comkit.h>
 #include <pmcontrols/pmcontrols.h>

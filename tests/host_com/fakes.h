@@ -6,13 +6,13 @@
 #include <comkit/comkit.h>
 #include <pelmora.h>
 #include <pelmora_host.h>
+#include "pmfakecontrol.h"
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 #include "MainWnd.h"
-#include "pmfakecontrol.h"
 
 // The host object with access to its built-in panel records.
 class TestHost : public CMainWnd {
