@@ -6,6 +6,7 @@
 #include <comkit/comkit.h>
 #include <pelmora.h>
 #include <pelmora_host.h>
+#include "pmfakecontrol.h"
 #include <functional>
 #include <map>
 #include <memory>
@@ -22,7 +23,7 @@ public:
 typedef comkit::ComPtr<comkit::Object<TestHost>> HostPtr;
 
 // A control that does nothing; its name tells which creator made it.
-class FakeControl : public comkit::Dispatch<IControl> {
+class FakeControl : public pmtest::StubControl {
 public:
     COMKIT_BEGIN_MAP(FakeControl)
         COMKIT_INTERFACE(IControl)
@@ -32,22 +33,6 @@ public:
     explicit FakeControl(const std::string& madeBy) : madeBy(madeBy) {}
     std::string madeBy;
 
-    STDMETHODIMP Init(BSTR) override { return S_OK; }
-    STDMETHODIMP Create(INT, VARIANT_BOOL) override { return S_OK; }
-    STDMETHODIMP GetClass(BSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetControlId(BSTR*) override { return E_NOTIMPL; }
-    STDMETHODIMP Close() override { return S_OK; }
-    STDMETHODIMP MoveWindow(INT, INT, INT, INT) override { return S_OK; }
-    STDMETHODIMP ShowWindow(VARIANT_BOOL) override { return S_OK; }
-    STDMETHODIMP GetControlRect(RECT*) override { return E_NOTIMPL; }
-    STDMETHODIMP Invalidate() override { return S_OK; }
-    STDMETHODIMP GetFitHeightEx(INT, INT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetFitWidthEx(INT, INT*) override { return E_NOTIMPL; }
-    STDMETHODIMP GetFitSize(SIZE*) override { return E_NOTIMPL; }
-    STDMETHODIMP SetControlSite(IControlSite*) override { return S_OK; }
-    STDMETHODIMP SetParent(IUnknown*) override { return S_OK; }
-    STDMETHODIMP OnPaintEvent(IGraphics*) override { return S_OK; }
-    STDMETHODIMP OnMouseEvent(EMouseEvent, VARIANT_BOOL, POINT) override { return S_OK; }
 };
 
 class FakeEventHandler : public comkit::Dispatch<IEventHandler> {
