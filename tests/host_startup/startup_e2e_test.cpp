@@ -257,38 +257,6 @@ TEST(StartupEndToEnd, SafeModeAsksWhetherToResetTheSettings)
     }
 }
 
-namespace {
-
-struct BarSearch {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK FindBarOf(HWND h, LPARAM l)
-{
-    auto* search = reinterpret_cast<BarSearch*>(l);
-    char cls[64] = "";
-    DWORD pid = 0;
-    GetClassNameA(h, cls, sizeof cls);
-    GetWindowThreadProcessId(h, &pid);
-    if (pid == search->pid && !strcmp(cls, "PelmoraWndv10") && IsWindowVisible(h)) {
-        search->found = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The shown bar window of one process, waiting for it at most timeoutMs.
-HWND BarOf(Child& child, DWORD timeoutMs)
-{
-    BarSearch search = {child.pid, nullptr};
-    for (DWORD start = GetTickCount(); !search.found && GetTickCount() - start < timeoutMs; child.Wait(100))
-        EnumWindows(FindBarOf, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-}  // namespace
-
 TEST(StartupEndToEnd, ASecondStartWithItsOwnSettingsFolderStartsItsOwnBar)
 {
     std::string folder = StageInstallation("second-config");
