@@ -185,6 +185,9 @@ TEST(StartupEndToEnd, ASecondStartHandsItsFilesToTheRunningBarAndEnds)
           {4097, DWORD(folder.size() + 15), folder + "\\sub dir\\b.pmi"}}},
         {"", {{4098, 0, ""}}},
         {"C:\\x\\c.pmcmd", {{4097, 13, "C:\\x\\c.pmcmd"}}},
+        // An empty settings folder is no settings folder: the running bar is used.
+        {"-config \"\" a.pmpackage", {{4097, DWORD(folder.size() + 13), folder + "\\a.pmpackage"}}},
+        {"-config \"  \"", {{4098, 0, ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
