@@ -17,14 +17,7 @@
 
 namespace {
 
-const char* const kDoc = "<?xml version=\"1.0\"?><config><settings><item name=\"skin\" value=\"%s\"/></settings></config>";
-
-std::string Doc(const char* marker)
-{
-    char buf[256];
-    snprintf(buf, sizeof buf, kDoc, marker);
-    return buf;
-}
+using pmtest::SettingsDoc;
 
 std::vector<std::string> Names(const std::string& pattern)
 {
@@ -70,7 +63,7 @@ TEST(SettingsFolder, ADamagedFileIsKeptAsideUnderADatedName)
     EXPECT_GE(glob(dir + "\\settings.damaged-*.xml").size(), 2u);
     // A clean file and a missing one are never copied.
     const std::string clean = pmtest::ScratchDir("aside-clean");
-    pmtest::WriteText(getSettingsFile(clean), Doc("a"));
+    pmtest::WriteText(getSettingsFile(clean), SettingsDoc("a"));
     CreateXmlNodeFile(doc.ReleaseAndGetAddressOf());
     EXPECT_EQ(LoadSettingsChain(doc.Get(), {getSettingsFile(clean), getSettingsBakFile(clean)}), 0);
     EXPECT_TRUE(glob(clean + "\\*damaged*").empty());
@@ -86,15 +79,15 @@ TEST(SettingsFolder, TheSettingsFileIsReplacedInOneStepAndTheBackupOnlyByACleanF
         SettingsFileState told;
         bool becomesBackup;
     } cases[] = {
-        {"clean, read to find out", Doc("old"), SettingsFileState::Unknown, true},
+        {"clean, read to find out", SettingsDoc("old"), SettingsFileState::Unknown, true},
         {"damaged, read to find out", "<config><sett", SettingsFileState::Unknown, false},
         // What the caller already read is not read again.
         {"told clean", "<config><told", SettingsFileState::Clean, true},
-        {"told damaged", Doc("old"), SettingsFileState::Damaged, false},
+        {"told damaged", SettingsDoc("old"), SettingsFileState::Damaged, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        pmtest::WriteText(backup, Doc("backup"));
+        pmtest::WriteText(backup, SettingsDoc("backup"));
         pmtest::WriteText(current, c.current);
         CXMLElement root("config", 1);
         root.push_elem("settings", 1)->push_elem("item")->push_attr("name", "new");
@@ -104,7 +97,7 @@ TEST(SettingsFolder, TheSettingsFileIsReplacedInOneStepAndTheBackupOnlyByACleanF
         EXPECT_EQ(getFileName(temp).compare(0, 2, "pm"), 0) << temp;
         ASSERT_TRUE(CommitSettingsFile(temp, dir, error, c.told)) << error;
         EXPECT_EQ(pmtest::ReadText(current), root.SaveToString(CXMLElement::XML_SAVE_INDENT));
-        EXPECT_EQ(pmtest::ReadText(backup), c.becomesBackup ? c.current : Doc("backup"));
+        EXPECT_EQ(pmtest::ReadText(backup), c.becomesBackup ? c.current : SettingsDoc("backup"));
         EXPECT_TRUE(glob(dir + "\\pm*.tmp").empty());
     }
 }
