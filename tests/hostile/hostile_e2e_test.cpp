@@ -11,24 +11,27 @@ using namespace pmtest;
 TEST(HostileEndToEnd, ASettingsFolderThatCannotBeWrittenIsToldOnce)
 {
     const std::string folder = StageInstallation("unwritable");
-    // A file stands where the settings folder should be.
+    // A file stands where the settings folder should be; a drive that does not exist.
     const std::string blocked = folder + "\\blocked";
     ASSERT_TRUE(WriteText(blocked, "not a folder"));
-    Child child;
-    ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + blocked + "\""));
-    ProcessResult box = AnswerBox(child, 30000);
-    EXPECT_EQ(box.exitCode, 0u) << box.output;
-    EXPECT_NE(box.output.find("text=Pelmora cannot save its settings in the folder\n" + blocked + "\n"),
-              std::string::npos)
-        << box.output;
-    // The bar runs; closing it saves again, and that is not told a second time.
-    ASSERT_NE(BarOf(child, 30000), nullptr);
-    EXPECT_EQ(Probe("close PelmoraWndv10").exitCode, 0u);
-    EXPECT_TRUE(EndedWithoutBar(child, 30000));
-    int named = 0;
-    for (const std::string& line : LogLinesOf(child.pid))
-        if (line.find("Cannot save configuration: " + blocked + "\\settings.xml") != std::string::npos) ++named;
-    EXPECT_GE(named, 1);
+    for (const std::string& settings : {blocked, std::string("Q:\\no drive\\Pelmora")}) {
+        SCOPED_TRACE(settings);
+        Child child;
+        ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
+        ProcessResult box = AnswerBox(child, 30000);
+        EXPECT_EQ(box.exitCode, 0u) << box.output;
+        EXPECT_NE(box.output.find("text=Pelmora cannot save its settings in the folder\n" + settings + "\n"),
+                  std::string::npos)
+            << box.output;
+        // The bar runs; closing it saves again, and that is not told a second time.
+        ASSERT_NE(BarOf(child, 30000), nullptr);
+        EXPECT_EQ(Probe("close PelmoraWndv10").exitCode, 0u);
+        EXPECT_TRUE(EndedWithoutBar(child, 30000));
+        int named = 0;
+        for (const std::string& line : LogLinesOf(child.pid))
+            if (line.find("Cannot save configuration: " + settings + "\\settings.xml") != std::string::npos) ++named;
+        EXPECT_GE(named, 1);
+    }
     EXPECT_EQ(ReadText(blocked), "not a folder");
 }
 
@@ -85,4 +88,27 @@ TEST(HostileEndToEnd, AHugeCopyDataMessageLeavesTheBarRunning)
     }
     EXPECT_EQ(Probe("close PelmoraWndv10").exitCode, 0u);
     EXPECT_TRUE(EndedWithoutBar(child, 30000));
+}
+
+TEST(HostileEndToEnd, ADamagedSettingsFileWithoutABackupIsKeptAsideBeforeTheBarSaves)
+{
+    const std::string folder = StageInstallation("damaged-aside");
+    const std::string settings = folder + "\\settings";
+    ASSERT_TRUE(CreateDirectoryA(settings.c_str(), nullptr));
+    const std::string damaged =
+        "<?xml version=\"1.0\"?><config><settings><item name=\"windowWidth\" value=\"222\"/></settings>"
+        "<pelmora><panel class=\"tile\" name=\"my panels\"><panel class=\"perfmon\"";
+    ASSERT_TRUE(WriteText(settings + "\\settings.xml", damaged));
+    Child child;
+    ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
+    EXPECT_EQ(RunToEnd(child), 0u);
+    // The bar started with defaults and saved them; the user's file is still there.
+    const std::vector<std::string> kept = glob(settings + "\\settings.damaged-*.xml");
+    ASSERT_EQ(kept.size(), 1u);
+    EXPECT_EQ(ReadText(kept[0]), damaged);
+    EXPECT_EQ(ReadText(settings + "\\settings.xml").find("my panels"), std::string::npos);
+    bool logged = false;
+    for (const std::string& line : LogLinesOf(child.pid))
+        if (line.find("is kept as " + kept[0]) != std::string::npos) logged = true;
+    EXPECT_TRUE(logged);
 }
