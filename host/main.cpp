@@ -10,6 +10,7 @@
 #include "Startup.h"
 #include "CommandLine.h"
 #include "FileTypes.h"
+#include "MessageLoop.h"
 #include "SettingsFiles.h"
 #include "SystemInfo.h"
 #include "XmlNode.h"
@@ -23,7 +24,6 @@
 #include "CommandManager.h"
 #include "MainWnd.h"
 #include "MainWndImpl.h"
-#include "MessageLoop.h"
 
 #include <comkit/comkit.h>
 #include <pmcontrols/pmcontrols.h>
