@@ -59,8 +59,10 @@ RECT RestoreWidthAtEdge(int edge, const RECT& answer, int width)
 RECT ClampFloatingRectTo(const RECT& rect, const RECT& monitor)
 {
     RECT r = rect;
-    int w = std::max<int>(kMinFloatingWidth, r.right - r.left);
-    int h = std::max<int>(kMinFloatingHeight, r.bottom - r.top);
+    const long long mw = std::max<long long>(kMinFloatingWidth, 0LL + monitor.right - monitor.left);
+    const long long mh = std::max<long long>(kMinFloatingHeight, 0LL + monitor.bottom - monitor.top);
+    int w = int(std::min(mw, std::max<long long>(kMinFloatingWidth, 0LL + r.right - r.left)));
+    int h = int(std::min(mh, std::max<long long>(kMinFloatingHeight, 0LL + r.bottom - r.top)));
     if (r.left < monitor.left)
         r.left = monitor.left;
     if (r.top < monitor.top)
@@ -79,11 +81,15 @@ bool InDragZone(int x, int clientWidth)
     return (x >= 0 && x <= 5) || (x >= clientWidth - 5 && x <= clientWidth);
 }
 
-int DragWidthAt(int edge, int cursorX, const RECT& monitor)
+int ClampBarWidth(int width, const RECT& monitor)
 {
-    int width = edge == kEdgeRight ? monitor.right - cursorX : cursorX - monitor.left;
     int most = std::max(kMinDragWidth, static_cast<int>((monitor.right - monitor.left) / 2));
     return std::min(most, std::max(kMinDragWidth, width));
+}
+
+int DragWidthAt(int edge, int cursorX, const RECT& monitor)
+{
+    return ClampBarWidth(edge == kEdgeRight ? monitor.right - cursorX : cursorX - monitor.left, monitor);
 }
 
 LayoutResult LayoutBar(const LayoutInput& in)
@@ -521,6 +527,7 @@ void CMainWnd::Impl::ApplyWindowSettings()
     // no longer auto-hides is shown at its width and laid out again.
     if (!IsDocked() || !Setting(AUTOHIDE))
         m_shown = true;
+    SetSetting(WINDOW_WIDTH, appbar::ClampBarWidth(Setting(WINDOW_WIDTH), MonitorRect()));
     if (!IsDocked()) {
         ApplyWindowStyle();
         RegisterAppBar(m_hWnd, false);

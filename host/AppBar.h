@@ -40,10 +40,11 @@ RECT RestoreWidthAtEdge(int edge, const RECT& answer, int width);
 // The smallest floating window.
 const int kMinFloatingWidth = 100;
 const int kMinFloatingHeight = 200;
-// A floating rectangle made usable on a monitor: at least 100 x 200 (the right
-// and bottom edges move), not left of or above the monitor, and moved back to
-// end at the monitor's right or bottom edge when it starts within 20 pixels of
-// it or beyond.
+// A floating rectangle made usable on a monitor: at least 100 x 200 and at
+// most the monitor's size (the right and bottom edges move), not left of or
+// above the monitor, and moved back to end at the monitor's right or bottom
+// edge when it starts within 20 pixels of it or beyond. Any four numbers, up to
+// the ends of the integer range, give a window on the monitor.
 RECT ClampFloatingRectTo(const RECT& rect, const RECT& monitor);
 
 // Width drag: the grip is the 5 pixels at either side of the client area.
@@ -53,6 +54,9 @@ const int kMinDragWidth = 20;
 // The width a drag gives with the cursor at screen x: measured from the dock
 // edge of the monitor, at least 20 pixels and at most half the monitor's width.
 int DragWidthAt(int edge, int cursorX, const RECT& monitor);
+// A stored bar width made usable on a monitor: within the drag's bounds, so a
+// width of 0, a negative one or one of the whole screen never reaches the bar.
+int ClampBarWidth(int width, const RECT& monitor);
 
 // Layout of the bar's children, in client coordinates.
 struct LayoutInput {

@@ -35,6 +35,13 @@ std::unique_ptr<CConfig> CreateGlobalConfig(IXmlNode* defaults, IXmlNode* user)
         KXmlNodeConfigStore userStore(user);
         config->Load(userStore);
     }
+    // Every reader gets values within their bounds, whichever file gave them.
+    for (size_t i = 0; i < count; ++i)
+        if (!table[i].text) {
+            const int value = config->GetInt(table[i].number);
+            const int bound = BoundGlobalInt(table[i].number, value);
+            if (bound != value) config->SetInt(table[i].number, bound);
+        }
     return config;
 }
 
@@ -95,7 +102,7 @@ STDMETHODIMP CGeneralSettingsImpl::GetCodedString(EGlobalParam param, BSTR* valu
 
 STDMETHODIMP CGeneralSettingsImpl::SetInt(EGlobalParam param, int value)
 {
-    if (m_config && FindGlobalParam(param)) m_config->SetInt(param, value);
+    if (m_config && FindGlobalParam(param)) m_config->SetInt(param, BoundGlobalInt(param, value));
     return S_OK;
 }
 

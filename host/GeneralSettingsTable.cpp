@@ -1,4 +1,5 @@
 #include "GeneralSettingsTable.h"
+#include <pelmora.h>
 #include <pmutils/Texts.h>
 #include <cerrno>
 #include <cstdlib>
@@ -123,6 +124,19 @@ const GlobalParamInfo* FindGlobalParam(int number)
     for (const GlobalParamInfo& e : kTable)
         if (e.number == number) return &e;
     return nullptr;
+}
+
+int BoundGlobalInt(int number, int value)
+{
+    switch (number) {
+    case AUTOHIDE_ANIMATION_SPEED:
+    case DETAILS_ANIMATION_SPEED:
+    case GROUP_ANIMATION_SPEED:
+    case ALERT_ANIMATION_SPEED:
+        return value < 0 ? 0 : value > kMaxAnimationTime ? kMaxAnimationTime : value;
+    default:
+        return value;
+    }
 }
 
 RECT ParseWindowPos(const std::string& text)

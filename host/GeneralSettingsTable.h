@@ -22,6 +22,13 @@ const GlobalParamInfo* GlobalParamTable(size_t* count);
 // The entry of a parameter number, or null when the number is not registered.
 const GlobalParamInfo* FindGlobalParam(int number);
 
+// The longest animation the settings may ask for, in milliseconds: an
+// animation blocks the window while it runs.
+const int kMaxAnimationTime = 2000;
+// A value as the store keeps it: animation times (auto-hide, details, alert,
+// group) lie between 0 and 2 seconds; other values are kept as they are.
+int BoundGlobalInt(int number, int value);
+
 // The floating rectangle used when "windowpos" cannot be used.
 const RECT kFallbackWindowPos = {100, 100, 200, 600};
 // Parses "left,top,right,bottom" (more parts are ignored). Fewer than four parts,

@@ -300,6 +300,8 @@ HWND CMainWnd::Impl::Create(CMainWnd* host, const std::string& configPath, IXmlN
     UpdateAutoHidePolling();
     ::SetTimer(m_hWnd, kStatisticsTimer, kStatisticsPeriod, nullptr);
 
+    // A width from the settings file is made usable on this monitor first.
+    SetSetting(WINDOW_WIDTH, appbar::ClampBarWidth(Setting(WINDOW_WIDTH), MonitorRect()));
     if (!IsDocked()) {
         ApplyWindowStyle();
         ClampFloatingRect(m_settings ? m_settings->GetWindowPos() : RECT{100, 100, 200, 600});
@@ -682,17 +684,23 @@ void CMainWnd::Impl::SaveConfiguration()
             m_settings->Save(builder, true);
     }
     const std::string settingsFile = getSettingsFile(m_settingsFolder);
+    SettingsFileState current = SettingsFileState::Unknown;
     if (!m_root) {
         // Without a root panel there is no layout to write: keep the one the
-        // settings file holds, so the user's panels survive this run.
+        // settings file holds, so the user's panels survive this run. The file
+        // read here is not read again to decide about the backup.
         CXMLFile previous;
         int status = 0;
         std::string error;
-        if (fileExists(settingsFile) && previous.Load(settingsFile, status, error)) {
-            for (const char* tag : {"pelmora", "popups"}) {
-                CXMLElementPtr kept = std::dynamic_pointer_cast<CXMLElement>(previous.get(tag));
-                if (kept)
-                    root->push_elem(kept);
+        if (fileExists(settingsFile)) {
+            const bool loaded = previous.Load(settingsFile, status, error);
+            current = loaded && status == XML_OK ? SettingsFileState::Clean : SettingsFileState::Damaged;
+            if (loaded) {
+                for (const char* tag : {"pelmora", "popups"}) {
+                    CXMLElementPtr kept = std::dynamic_pointer_cast<CXMLElement>(previous.get(tag));
+                    if (kept)
+                        root->push_elem(kept);
+                }
             }
         }
     } else {
@@ -700,16 +708,14 @@ void CMainWnd::Impl::SaveConfiguration()
         root->push_elem("popups", 1);
     }
 
-    const std::string temp = getTempFileName(m_settingsFolder);
-    if (!root->Save(temp, CXMLElement::XML_SAVE_INDENT)) {
-        PMLOG << "Cannot save configuration: the temporary file " << temp << " cannot be written" << std::endl;
-        DeleteFileA(temp.c_str());
-        return;
-    }
     std::string error;
-    if (!CommitSettingsFile(temp, m_settingsFolder, error))
-        PMLOG << "Cannot save configuration: " << error << std::endl;
-    DeleteFileA(temp.c_str());
+    const std::string temp = WriteSettingsTemp(*root, m_settingsFolder, error);
+    if (temp.empty() || !CommitSettingsFile(temp, m_settingsFolder, error, current)) {
+        TellSettingsFolderUnwritable(m_settingsFolder, settingsFile, error,
+                                     m_translator ? static_cast<ITranslator*>(m_translator.Get()) : nullptr);
+        if (!temp.empty())
+            DeleteFileA(temp.c_str());
+    }
 }
 
 // ---------------------------------------------------------------- menus and commands

@@ -10,6 +10,7 @@
 #include "Startup.h"
 #include "CommandLine.h"
 #include "FileTypes.h"
+#include "MessageLoop.h"
 #include "SettingsFiles.h"
 #include "SystemInfo.h"
 #include "PanelsManager.h"
@@ -219,7 +220,19 @@ int PelmoraMain(const std::string& commandLine)
         Registration(parser.IsSet("regserver"));
         return 0;
     }
-    const bool configGiven = parser.IsSet("config");
+    // An empty -config value counts as none: the default folder, and the
+    // running bar gets the arguments.
+    const bool configGiven = parser.IsSet("config") && !Trim(cpp::removeQuotationMark(parser.GetValue("config"))).empty();
+    if (configGiven) {
+        const std::string wanted = resolveSettingsPath(parser.GetValue("config"));
+        if (wanted.size() > kMaxSettingsFolder) {
+            Box("The settings folder given with -config is too long (" + std::to_string(wanted.size()) +
+                    " characters; at most " + std::to_string(kMaxSettingsFolder) + " are possible).\r\n\r\n" +
+                    parser.GetUsage(),
+                MB_ICONERROR);
+            return 0;
+        }
+    }
     const std::string settingsFolder = getSettingsPath(configGiven ? parser.GetValue("config") : kProduct);
 
     // A running bar gets the arguments, unless another settings folder was asked for.
@@ -231,6 +244,7 @@ int PelmoraMain(const std::string& commandLine)
     }
 
     CLimitSingleInstance singleInstance("PelmoraV10");
+    RemoveStaleTempFiles(settingsFolder);
     WriteInstallDir();
     RefreshRunAtStartup();
 
@@ -282,6 +296,9 @@ int PelmoraMain(const std::string& commandLine)
     std::string language = settingsPtr.GetString(LANGUAGE);
     if (!SetStartupLanguage(*translator.Get(), language, parser.IsSet("update"))) return 0;
     settingsPtr.SetString(LANGUAGE, language);
+    if (!IsSettingsFolderWritable(settingsFolder))
+        TellSettingsFolderUnwritable(settingsFolder, getSettingsFile(settingsFolder), GetLastErrorMsg(),
+                                     translator.Get());
     CheckInteropAssembly(translator.Get());
 
     // The command manager with the configuration's commands.
@@ -323,11 +340,7 @@ int PelmoraMain(const std::string& commandLine)
                                parser.IsSet("update"));
         translator->FlushTranslationCache();
 
-        MSG msg;
-        while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageA(&msg);
-        }
+        msgloop::RunMessageLoop();
         host->Shutdown();
         panels->Unload();
         skins->FreeImpl();

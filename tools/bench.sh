@@ -146,3 +146,5 @@ PY
 echo "  one full repaint: not measured (needs a way to time a paint inside the program)"
 run_twenty_panels
 rm -f "$results"
+echo "Large files (a settings file and a language file of ${PM_BENCH_ELEMENTS:-100000} elements):"
+bash "$root/tools/bench_large_files.sh"

@@ -1,6 +1,9 @@
 // "VKLINK": text with HTML anchor links.
 #include "internal.h"
 #include <shellapi.h>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -471,6 +474,72 @@ struct LinkWindow {
 
 }  // namespace
 
+namespace {
+
+// After "http://": a host name or address (letters, digits, "-", "." and "_",
+// or an address in brackets), with an optional user before "@" and an
+// optional port, ended by "/", "?", "#" or the end. A path such as "c:\x" or
+// "\\server\share" is no host.
+bool HasWebHost(const char* rest)
+{
+    std::string authority;
+    for (const char* p = rest; *p && *p != '/' && *p != '?' && *p != '#'; ++p) authority += *p;
+    if (authority.find('\\') != std::string::npos) return false;
+    const size_t at = authority.rfind('@');
+    std::string host = at == std::string::npos ? authority : authority.substr(at + 1);
+    if (!host.empty() && host[0] == '[') {
+        const size_t close = host.find(']');
+        if (close == std::string::npos || close == 1) return false;
+        for (size_t i = 1; i < close; ++i)
+            if (!isxdigit(static_cast<unsigned char>(host[i])) && host[i] != ':' && host[i] != '.') return false;
+        host = host.substr(close + 1);
+        if (host.empty()) return true;
+        if (host[0] != ':') return false;
+        host = "x" + host;  // only the port is left to check
+    }
+    const size_t colon = host.find(':');
+    const std::string name = host.substr(0, colon);
+    if (name.empty()) return false;
+    for (char c : name)
+        if (!isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '.' && c != '_') return false;
+    if (colon != std::string::npos)
+        for (size_t i = colon + 1; i < host.size(); ++i)
+            if (!isdigit(static_cast<unsigned char>(host[i]))) return false;
+    return true;
+}
+
+// A mail address with a parameter that asks the mail program to attach a file
+// ("attach", "attachment", in any case, percent-escaped or not).
+bool CarriesAttachment(const char* rest)
+{
+    const char* query = strchr(rest, '?');
+    if (!query) return false;
+    std::string decoded;
+    for (const char* p = query + 1; *p; ++p) {
+        if (*p == '%' && isxdigit(static_cast<unsigned char>(p[1])) && isxdigit(static_cast<unsigned char>(p[2]))) {
+            const char hex[3] = {p[1], p[2], 0};
+            decoded += static_cast<char>(strtol(hex, nullptr, 16));
+            p += 2;
+        } else {
+            decoded += static_cast<char>(tolower(static_cast<unsigned char>(*p)));
+        }
+    }
+    size_t start = 0;
+    while (start <= decoded.size()) {
+        size_t end = decoded.find_first_of("&;", start);
+        if (end == std::string::npos) end = decoded.size();
+        std::string name = decoded.substr(start, decoded.find('=', start) < end ? decoded.find('=', start) - start
+                                                                                 : end - start);
+        size_t b = name.find_first_not_of(" \t");
+        for (char& c : name) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+        if (b != std::string::npos && name.compare(b, 6, "attach") == 0) return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool IsLinkAddressAllowed(const char* address)
 {
     if (!address) return false;
@@ -479,7 +548,10 @@ bool IsLinkAddressAllowed(const char* address)
         unsigned char c = static_cast<unsigned char>(*p);
         if (c < 0x20 || c == 0x7F) return false;
     }
-    return StartsWithNoCase(a, "http:") || StartsWithNoCase(a, "https:") || StartsWithNoCase(a, "mailto:");
+    if (StartsWithNoCase(a, "http://")) return HasWebHost(a + 7);
+    if (StartsWithNoCase(a, "https://")) return HasWebHost(a + 8);
+    if (StartsWithNoCase(a, "mailto:")) return !CarriesAttachment(a + 7);
+    return false;
 }
 
 PmLinkOpener SetLinkOpener(PmLinkOpener opener)

@@ -43,7 +43,7 @@ std::string getCurrentSettingsPath() {
     return CurrentSettings();
 }
 
-std::string getSettingsPath(const std::string& productOrFolder) {
+std::string resolveSettingsPath(const std::string& productOrFolder) {
     std::string v = cpp::removeQuotationMark(productOrFolder);
     std::string folder;
     if (v.empty()) {
@@ -55,7 +55,11 @@ std::string getSettingsPath(const std::string& productOrFolder) {
     } else {
         folder = AppDataDir() + "\\" + v;
     }
-    folder = pathRemoveBackslash(folder);
+    return pathRemoveBackslash(folder);
+}
+
+std::string getSettingsPath(const std::string& productOrFolder) {
+    std::string folder = resolveSettingsPath(productOrFolder);
     createDirectories(folder);
     CurrentSettings() = folder;
     return folder;
@@ -176,10 +180,17 @@ bool directoryExists(const std::string& p) {
 bool createDirectories(const std::string& path) {
     std::string p = pathRemoveBackslash(normalizePath(path));
     if (p.empty()) return false;
-    if (directoryExists(p)) return true;
-    std::string parent = pathRemoveBackslash(removeFileName(p));
-    if (!parent.empty() && parent != p && !(parent.size() <= 3 && parent[1] == ':')) createDirectories(parent);
-    CreateDirectoryA(p.c_str(), nullptr);
+    // Walk up to the first folder that exists, then create the missing ones
+    // from the top down.
+    std::vector<std::string> missing;
+    for (std::string cur = p; !cur.empty() && !directoryExists(cur);) {
+        missing.push_back(cur);
+        std::string parent = pathRemoveBackslash(removeFileName(cur));
+        if (parent.empty() || parent == cur || (parent.size() <= 3 && parent.size() >= 2 && parent[1] == ':')) break;
+        cur = parent;
+    }
+    for (size_t i = missing.size(); i-- > 0;)
+        if (!CreateDirectoryA(missing[i].c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) break;
     return directoryExists(p);
 }
 

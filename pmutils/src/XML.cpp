@@ -242,7 +242,15 @@ struct Com {
     explicit operator bool() const { return p != nullptr; }
 };
 
-CXMLElementPtr Convert(IXMLDOMNode* node) {
+// Elements nested deeper than this are refused: every reader of the tree walks
+// it recursively, and no file of the system comes near it.
+const int kMaxDepth = 1000;
+
+// Copies a parsed element and its subtree into our own elements; null when the
+// tree is nested too deeply. Children are walked by sibling links, so a wide
+// element costs time in proportion to its children.
+CXMLElementPtr Convert(IXMLDOMNode* node, int depth) {
+    if (depth > kMaxDepth) return CXMLElementPtr();
     BSTR name = nullptr;
     node->get_nodeName(&name);
     CXMLElementPtr e = std::make_shared<CXMLElement>(Bstr(name));
@@ -262,65 +270,102 @@ CXMLElementPtr Convert(IXMLDOMNode* node) {
             SysFreeString(av);
         }
     }
-    Com<IXMLDOMNodeList> kids;
     std::wstring text;
-    if (SUCCEEDED(node->get_childNodes(&kids)) && kids) {
-        long n = 0;
-        kids->get_length(&n);
-        for (long i = 0; i < n; ++i) {
-            Com<IXMLDOMNode> k;
-            if (FAILED(kids->get_item(i, &k)) || !k) continue;
-            DOMNodeType type = NODE_INVALID;
-            k->get_nodeType(&type);
-            if (type == NODE_ELEMENT) {
-                e->push_elem(Convert(k.p));
-            } else if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
-                VARIANT v;
-                VariantInit(&v);
-                if (SUCCEEDED(k->get_nodeValue(&v)) && v.vt == VT_BSTR) text += Bstr(v.bstrVal);
-                VariantClear(&v);
+    IXMLDOMNode* k = nullptr;
+    if (FAILED(node->get_firstChild(&k))) k = nullptr;
+    while (k) {
+        DOMNodeType type = NODE_INVALID;
+        k->get_nodeType(&type);
+        if (type == NODE_ELEMENT) {
+            CXMLElementPtr child = Convert(k, depth + 1);
+            if (!child) {
+                k->Release();
+                return CXMLElementPtr();
             }
+            e->push_elem(child);
+        } else if (type == NODE_TEXT || type == NODE_CDATA_SECTION) {
+            VARIANT v;
+            VariantInit(&v);
+            if (SUCCEEDED(k->get_nodeValue(&v)) && v.vt == VT_BSTR) text += Bstr(v.bstrVal);
+            VariantClear(&v);
         }
+        IXMLDOMNode* next = nullptr;
+        if (FAILED(k->get_nextSibling(&next))) next = nullptr;
+        k->Release();
+        k = next;
     }
     e->setText(text);
     return e;
 }
 
-// A view of the first bytes as ASCII (UTF-16 texts lose their zero bytes).
-std::string AsciiView(const std::string& bytes) {
-    size_t n = bytes.size() < 65536 ? bytes.size() : 65536;
-    const unsigned char b0 = n >= 1 ? (unsigned char)bytes[0] : 0, b1 = n >= 2 ? (unsigned char)bytes[1] : 0;
-    // Which byte of each pair holds the character: 0 little-endian, 1 big-endian.
-    int keep = -1;
-    if ((b0 == 0xFF && b1 == 0xFE) || (b0 == '<' && b1 == 0 && n >= 2)) keep = 0;
-    else if ((b0 == 0xFE && b1 == 0xFF) || (b0 == 0 && b1 == '<')) keep = 1;
-    std::string v;
-    for (size_t i = 0; i < n; ++i) {
-        if (keep >= 0 && (int)(i % 2) != keep) continue;
-        v += bytes[i];
-    }
-    return v;
-}
+// The text before the root element as code units: UTF-32 and UTF-16 in either
+// byte order (with or without a byte order mark), else byte by byte, which
+// keeps the markup characters of UTF-8 and every 8-bit code page.
+struct PrologUnits {
+    const std::string& bytes;
+    int width = 1;
+    bool big = false;
+    size_t first = 0;  // after a byte order mark
+    size_t count = 0;
 
-// True when a document type declaration comes before the first element.
-bool HasDoctype(const std::string& bytes) {
-    std::string v = AsciiView(bytes);
-    size_t pos = 0;
-    while ((pos = v.find('<', pos)) != std::string::npos) {
-        if (v.compare(pos, 4, "<!--") == 0) {
-            size_t end = v.find("-->", pos + 4);
-            if (end == std::string::npos) return false;
-            pos = end + 3;
-            continue;
-        }
-        if (v.compare(pos, 9, "<!DOCTYPE") == 0) return true;
-        if (v.compare(pos, 2, "<?") == 0) {
-            pos += 2;
-            continue;
-        }
-        return false;  // the first element (or something else)
+    explicit PrologUnits(const std::string& text) : bytes(text) {
+        auto b = [&](size_t i) { return i < bytes.size() ? (unsigned char)bytes[i] : 0x100u; };
+        if (b(0) == 0xFF && b(1) == 0xFE && b(2) == 0 && b(3) == 0) width = 4, first = 4;
+        else if (b(0) == 0 && b(1) == 0 && b(2) == 0xFE && b(3) == 0xFF) width = 4, big = true, first = 4;
+        else if (b(0) == '<' && b(1) == 0 && b(2) == 0 && b(3) == 0) width = 4;
+        else if (b(0) == 0 && b(1) == 0 && b(2) == 0 && b(3) == '<') width = 4, big = true;
+        else if (b(0) == 0xFF && b(1) == 0xFE) width = 2, first = 2;
+        else if (b(0) == 0xFE && b(1) == 0xFF) width = 2, big = true, first = 2;
+        else if (b(0) != 0 && b(1) == 0) width = 2;
+        else if (b(0) == 0 && b(1) != 0) width = 2, big = true;
+        else if (b(0) == 0xEF && b(1) == 0xBB && b(2) == 0xBF) first = 3;
+        count = bytes.size() > first ? (bytes.size() - first) / width : 0;
     }
-    return false;
+    unsigned operator[](size_t i) const {
+        const size_t at = first + i * width;
+        unsigned u = 0;
+        for (int k = 0; k < width; ++k) u |= unsigned((unsigned char)bytes[at + k]) << (8 * (big ? width - 1 - k : k));
+        return u;
+    }
+};
+
+enum Prolog { kPrologClean, kPrologDoctype, kPrologUnended };
+
+// What comes before the root element: only blanks, comments and processing
+// instructions are let through; a document type declaration (or any other
+// "<!" markup) is refused, however much comes before it, and a comment or
+// instruction that never ends is refused as damaged.
+Prolog ScanProlog(const std::string& bytes) {
+    const PrologUnits u(bytes);
+    const size_t n = u.count;
+    auto at = [&](size_t i, const char* s) {
+        for (size_t k = 0; s[k]; ++k)
+            if (i + k >= n || u[i + k] != (unsigned char)s[k]) return false;
+        return true;
+    };
+    auto find = [&](size_t from, const char* s) {
+        for (size_t i = from; i < n; ++i)
+            if (at(i, s)) return i;
+        return n;
+    };
+    size_t pos = 0;
+    for (;;) {
+        while (pos < n && (u[pos] == ' ' || u[pos] == '\t' || u[pos] == '\r' || u[pos] == '\n')) ++pos;
+        if (pos >= n || u[pos] != '<') return kPrologClean;  // the parser judges the rest
+        if (at(pos, "<!--")) {
+            size_t end = find(pos + 4, "-->");
+            if (end >= n) return kPrologUnended;
+            pos = end + 3;
+        } else if (at(pos, "<?")) {
+            size_t end = find(pos + 2, "?>");
+            if (end >= n) return kPrologUnended;
+            pos = end + 2;
+        } else if (at(pos, "<!")) {
+            return kPrologDoctype;
+        } else {
+            return kPrologClean;  // the root element
+        }
+    }
 }
 
 const IID kIID_IXMLDOMDocument2 = {0x2933bf95, 0x7b36, 0x11d2, {0xb2, 0x0e, 0x00, 0xc0, 0x4f, 0x98, 0x3e, 0x60}};
@@ -356,10 +401,17 @@ bool CXMLFile::parse(const std::string& input, const std::string& name, int& sta
         error = "XML error in " + name + " at line 1, column 1: the document is empty";
         return false;
     }
-    if (HasDoctype(bytes)) {
+    switch (ScanProlog(bytes)) {
+    case kPrologDoctype:
         status = XML_ERR_DTD;
         error = "XML error in " + name + ": document type declarations are not allowed";
         return false;
+    case kPrologUnended:
+        status = XML_ERR_DAMAGED;
+        error = "XML error in " + name + ": a comment or processing instruction before the root element never ends";
+        return false;
+    case kPrologClean:
+        break;
     }
     ComScope com;
     CLSID clsid;
@@ -424,7 +476,21 @@ bool CXMLFile::parse(const std::string& input, const std::string& name, int& sta
                 ": " + why;
         return false;
     }
-    m_root = Convert(root.p);
+    // Whatever the text looked like to us, a document the parser saw a type
+    // declaration in is refused as well.
+    Com<IXMLDOMDocumentType> doctype;
+    if (SUCCEEDED(doc->get_doctype(&doctype)) && doctype) {
+        status = XML_ERR_DTD;
+        error = "XML error in " + name + ": document type declarations are not allowed";
+        return false;
+    }
+    m_root = Convert(root.p, 0);
+    if (!m_root) {
+        status = XML_ERR_DAMAGED;
+        error = "XML error in " + name + ": elements are nested more than " + std::to_string(kMaxDepth) +
+                " levels deep";
+        return false;
+    }
     status = XML_OK;
     return true;
 }

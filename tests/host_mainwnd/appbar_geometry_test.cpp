@@ -83,9 +83,30 @@ TEST(AppBarGeometry, FloatingRectangle)
         {R(300, 1003, 500, 1303), R(300, 1003, 500, 1303), "one pixel above stays"},
         {R(1270, 100, 1470, 700), R(1080, 100, 1280, 700), "beyond the right edge"},
         {R(5000, 5000, 5001, 5001), R(1180, 824, 1280, 1024), "far away and tiny"},
+        // Hostile numbers from a settings file: the window stays on the monitor.
+        {R(0, 0, 2147483647, 2147483647), R(0, 0, 1280, 1024), "larger than the monitor"},
+        {R(-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647), R(0, 0, 1280, 1024), "the whole integer range"},
+        {R(2147483547, 2147483547, 2147483647, 2147483647), R(1180, 824, 1280, 1024), "at the end of the range"},
+        {R(-2147483647 - 1, 100, -2147483647 - 1 + 200, 700), R(0, 100, 200, 700), "far to the left"},
+        {R(100, 100, 1500, 300), R(100, 100, 1380, 300), "wider than the monitor: as wide as the monitor"},
     };
     for (auto& c : cases)
         ExpectRect(c.expected, ClampFloatingRectTo(c.in, kScreen), c.what);
+    // On a second monitor to the left of the first.
+    ExpectRect(R(-1024, 0, 0, 768), ClampFloatingRectTo(R(-5000, -10, 99999, 99999), R(-1024, 0, 0, 768)),
+               "second monitor");
+}
+
+TEST(AppBarGeometry, StoredWidthIsClampedToTheDragBounds)
+{
+    struct { int stored, width; } cases[] = {
+        {160, 160}, {20, 20}, {640, 640},
+        {0, 20}, {-1, 20}, {19, 20}, {-2147483647 - 1, 20},  // "", "abc" read as 0
+        {641, 640}, {2147483647, 640},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(c.width, ClampBarWidth(c.stored, kScreen)) << c.stored;
+    EXPECT_EQ(512, ClampBarWidth(2147483647, R(-1024, 0, 0, 768)));
 }
 
 TEST(AppBarGeometry, WidthDrag)

@@ -1009,3 +1009,45 @@ TEST_F(MainWindow, OptionsAppliedToAHiddenBarReserveNothing)
     EXPECT_EQ("1080,0,1280,1024", RectText(WindowRect(bar)));
     EXPECT_EQ(1080, FreeRightEdgeForAnotherBar());
 }
+
+TEST_F(MainWindow, WidthAndPositionFromTheSettingsFileAreMadeUsableAtLoad)
+{
+    // What a settings file may hold, read through the store as at start-up.
+    struct Case {
+        const char* edge;
+        const char* width;
+        const char* pos;
+        const char* rect;    // the bar's rectangle on the 1280 x 1024 screen
+        int storedWidth;     // the width the next save writes
+    } cases[] = {
+        {"1", "0", "", "1260,0,1280,1024", 20},
+        {"1", "-1", "", "1260,0,1280,1024", 20},
+        {"1", "", "", "1260,0,1280,1024", 20},
+        {"1", "abc", "", "1260,0,1280,1024", 20},
+        {"1", "2147483647", "", "640,0,1280,1024", 640},
+        {"0", "2147483647", "", "0,0,640,1024", 640},
+        {"1", "180", "", "1100,0,1280,1024", 180},
+        {"2", "180", "0,0,2147483647,2147483647", "0,0,1280,1024", 180},
+        {"2", "180", "-2147483647,-2147483647,2147483647,2147483647", "0,0,1280,1024", 180},
+        {"2", "180", "-2147483649,0,300,400", "100,100,200,600", 180},  // not a number: the fallback
+        {"2", "180", "2147483547,2147483547,2147483647,2147483647", "1180,824,1280,1024", 180},
+        {"2", "180", "300,200,520,900", "300,200,520,900", 180},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.edge) + " " + c.width + " " + c.pos);
+        std::string text = "<config><settings><item name=\"screenEdge\" value=\"" + std::string(c.edge) +
+                           "\"/><item name=\"windowWidth\" value=\"" + c.width + "\"/><item name=\"lockWindow\" "
+                           "value=\"1\"/><item name=\"trayIcon\" value=\"0\"/><item name=\"monitor\" value=\"-1\"/>";
+        if (*c.pos) text += "<item name=\"windowpos\" value=\"" + std::string(c.pos) + "\"/>";
+        text += "</settings></config>";
+        ASSERT_TRUE(pmtest::WriteText(folder + "\\user.xml", text));
+        pm::CXmlNodePtr user;
+        std::string error;
+        ASSERT_TRUE(OpenXmlNode(user.Out(), folder + "\\user.xml", error)) << error;
+        settings->Load(configRoot.GetNode("settings/"), user.GetNode("settings/"));
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(c.rect, RectText(WindowRect(bar)));
+        EXPECT_EQ(c.storedWidth, Get(WINDOW_WIDTH));
+        Close();
+    }
+}

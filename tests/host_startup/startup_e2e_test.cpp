@@ -185,6 +185,9 @@ TEST(StartupEndToEnd, ASecondStartHandsItsFilesToTheRunningBarAndEnds)
           {4097, DWORD(folder.size() + 15), folder + "\\sub dir\\b.pmi"}}},
         {"", {{4098, 0, ""}}},
         {"C:\\x\\c.pmcmd", {{4097, 13, "C:\\x\\c.pmcmd"}}},
+        // An empty settings folder is no settings folder: the running bar is used.
+        {"-config \"\" a.pmpackage", {{4097, DWORD(folder.size() + 13), folder + "\\a.pmpackage"}}},
+        {"-config \"  \"", {{4098, 0, ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -256,38 +259,6 @@ TEST(StartupEndToEnd, SafeModeAsksWhetherToResetTheSettings)
         EXPECT_EQ(RunToEnd(child), 0u);
     }
 }
-
-namespace {
-
-struct BarSearch {
-    DWORD pid;
-    HWND found;
-};
-
-BOOL CALLBACK FindBarOf(HWND h, LPARAM l)
-{
-    auto* search = reinterpret_cast<BarSearch*>(l);
-    char cls[64] = "";
-    DWORD pid = 0;
-    GetClassNameA(h, cls, sizeof cls);
-    GetWindowThreadProcessId(h, &pid);
-    if (pid == search->pid && !strcmp(cls, "PelmoraWndv10") && IsWindowVisible(h)) {
-        search->found = h;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The shown bar window of one process, waiting for it at most timeoutMs.
-HWND BarOf(Child& child, DWORD timeoutMs)
-{
-    BarSearch search = {child.pid, nullptr};
-    for (DWORD start = GetTickCount(); !search.found && GetTickCount() - start < timeoutMs; child.Wait(100))
-        EnumWindows(FindBarOf, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
-}  // namespace
 
 TEST(StartupEndToEnd, ASecondStartWithItsOwnSettingsFolderStartsItsOwnBar)
 {

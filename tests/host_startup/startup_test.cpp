@@ -12,14 +12,7 @@
 
 namespace {
 
-const char* const kGood = "<?xml version=\"1.0\"?><config><settings><item name=\"skin\" value=\"%s\"/></settings></config>";
-
-std::string Doc(const char* marker)
-{
-    char buf[256];
-    snprintf(buf, sizeof buf, kGood, marker);
-    return buf;
-}
+using pmtest::SettingsDoc;
 
 std::string Marker(CXmlNodeFile* doc)
 {
@@ -53,7 +46,7 @@ TEST(SettingsChain, TakesTheFirstCandidateThatLoadsCleanly)
         for (auto f : {std::make_pair(current, c.current), std::make_pair(backup, c.backup),
                        std::make_pair(v103, c.v103)}) {
             DeleteFileA(f.first.c_str());
-            if (f.second) pmtest::WriteText(f.first, *f.second ? Doc(f.second) : "<config><settings><item");
+            if (f.second) pmtest::WriteText(f.first, *f.second ? SettingsDoc(f.second) : "<config><settings><item");
         }
         comkit::ComPtr<CXmlNodeFile> doc;
         ASSERT_HRESULT_SUCCEEDED(CreateXmlNodeFile(doc.ReleaseAndGetAddressOf()));
@@ -69,19 +62,19 @@ TEST(SettingsChain, ADamagedSettingsFileNeverReplacesAGoodBackup)
     std::string error;
 
     // A clean file becomes the backup when a new one is committed.
-    pmtest::WriteText(current, Doc("first"));
-    pmtest::WriteText(folder + "\\new.xml", Doc("second"));
+    pmtest::WriteText(current, SettingsDoc("first"));
+    pmtest::WriteText(folder + "\\new.xml", SettingsDoc("second"));
     ASSERT_TRUE(CommitSettingsFile(folder + "\\new.xml", folder, error)) << error;
-    EXPECT_EQ(pmtest::ReadText(current), Doc("second"));
-    EXPECT_EQ(pmtest::ReadText(backup), Doc("first"));
+    EXPECT_EQ(pmtest::ReadText(current), SettingsDoc("second"));
+    EXPECT_EQ(pmtest::ReadText(backup), SettingsDoc("first"));
     EXPECT_FALSE(pmtest::FileExists(folder + "\\new.xml"));
 
     // A damaged one does not.
     pmtest::WriteText(current, "<config><sett");
-    pmtest::WriteText(folder + "\\new.xml", Doc("third"));
+    pmtest::WriteText(folder + "\\new.xml", SettingsDoc("third"));
     ASSERT_TRUE(CommitSettingsFile(folder + "\\new.xml", folder, error)) << error;
-    EXPECT_EQ(pmtest::ReadText(current), Doc("third"));
-    EXPECT_EQ(pmtest::ReadText(backup), Doc("first"));
+    EXPECT_EQ(pmtest::ReadText(current), SettingsDoc("third"));
+    EXPECT_EQ(pmtest::ReadText(backup), SettingsDoc("first"));
 }
 
 TEST(SkinMigration, PicksTheSkinOfTheThemeOrTheDefault)

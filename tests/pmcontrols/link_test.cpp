@@ -130,9 +130,33 @@ TEST_F(Link, AddressCheck)
         bool allowed;
     } cases[] = {
         {"http://example.com", true},   {"HTTPS://example.com", true}, {"mailto:a@b.c", true},
-        {"  http://example.com", true}, {"http:", true},               {"ftp://example.com", false},
+        {"  http://example.com", true}, {"ftp://example.com", false},
         {"file:///c:/x", false},        {"c:\\x.exe", false},          {"x.exe", false},
         {"", false},                    {"https://a\tb", false},       {"httpx://a", false},
+        // Web addresses need "//" and a host.
+        {"http:", false},
+        {"http:calc.exe", false},
+        {"http:C:\\windows\\system32\\calc.exe", false},
+        {"http:\\\\host\\share\\x.exe", false},
+        {"https:\\\\host\\share\\x.exe", false},
+        {"http://", false},
+        {"http:///c:/x.exe", false},
+        {"http://\\host\\share\\x.exe", false},
+        {"http://host\\share/x", false},
+        {"http://@/x", false},
+        {"http://host:80x/", false},
+        {"http://www.example.com:8080/a?b=c#d", true},
+        {"https://user@example.com/", true},
+        {"http://192.168.0.1/", true},
+        {"http://[::1]:8080/", true},
+        {"http://example.com?q=\\x", true},
+        // Mail addresses never attach a file.
+        {"mailto:a@b.c?subject=Hi&body=attach%20this", true},
+        {"mailto:a@b.c?attach=c:\\x.exe", false},
+        {"mailto:a@b.c?subject=x&Attachment=\"c:\\x\"", false},
+        {"mailto:a@b.c?%61ttach=c:\\x", false},
+        {"MAILTO:a@b.c?body=x&ATTACH=x", false},
+        {"mailto:a@b.c?subject=x; attach=x", false},
     };
     for (const auto& c : cases) EXPECT_EQ(IsLinkAddressAllowed(c.address), c.allowed) << c.address;
     EXPECT_FALSE(IsLinkAddressAllowed(nullptr));

@@ -54,6 +54,12 @@ bool WriteText(const std::string& path, const std::string& content)
     return bool(f);
 }
 
+std::string SettingsDoc(const std::string& marker)
+{
+    return "<?xml version=\"1.0\"?><config><settings><item name=\"skin\" value=\"" + marker +
+           "\"/></settings></config>";
+}
+
 std::string ReadText(const std::string& path)
 {
     std::ifstream f(path, std::ios::binary);

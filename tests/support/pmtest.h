@@ -19,6 +19,8 @@ std::string ScratchDir(const std::string& name);
 bool WriteText(const std::string& path, const std::string& content);
 std::string ReadText(const std::string& path);
 bool FileExists(const std::string& path);
+// A small well-formed settings document whose "skin" item holds the marker.
+std::string SettingsDoc(const std::string& marker);
 
 struct ProcessResult {
     bool started = false;

@@ -3,6 +3,7 @@
 #include "pmtest.h"
 #include <pmutils/Log.h>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace pmtest {
@@ -58,6 +59,37 @@ bool Child::Wait(DWORD timeoutMs, DWORD* exitCode)
 void Child::Kill()
 {
     if (process) TerminateProcess(process, 1);
+}
+
+namespace {
+
+struct BarSearch {
+    DWORD pid;
+    HWND found;
+};
+
+BOOL CALLBACK FindBarOf(HWND h, LPARAM l)
+{
+    auto* search = reinterpret_cast<BarSearch*>(l);
+    char cls[64] = "";
+    DWORD pid = 0;
+    GetClassNameA(h, cls, sizeof cls);
+    GetWindowThreadProcessId(h, &pid);
+    if (pid == search->pid && !strcmp(cls, "PelmoraWndv10") && IsWindowVisible(h)) {
+        search->found = h;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND BarOf(Child& child, DWORD timeoutMs)
+{
+    BarSearch search = {child.pid, nullptr};
+    for (DWORD start = GetTickCount(); !search.found && GetTickCount() - start < timeoutMs; child.Wait(100))
+        EnumWindows(FindBarOf, reinterpret_cast<LPARAM>(&search));
+    return search.found;
 }
 
 bool StartPelmora(Child& child, const std::string& folder, const std::string& arguments)

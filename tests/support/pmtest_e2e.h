@@ -24,6 +24,9 @@ struct Child {
 };
 // Starts <folder>\pelmora.exe with the arguments (its current folder: folder).
 bool StartPelmora(Child& child, const std::string& folder, const std::string& arguments);
+// The shown bar window of the started program, waiting for it at most timeoutMs
+// (null when none shows).
+HWND BarOf(Child& child, DWORD timeoutMs);
 // Lets the started program run until it ends by itself, closing its bar when one
 // shows (30 s at most); its exit code, 999 when it did not end.
 DWORD RunToEnd(Child& child);

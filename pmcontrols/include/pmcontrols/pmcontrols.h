@@ -73,8 +73,10 @@ inline std::string EscapeLinkText(const std::string& s)
     return out;
 }
 
-// True for the addresses a link may open: http:, https: and mailto: (any case,
-// leading blanks ignored), without control characters.
+// True for the addresses a link may open (any case, leading blanks ignored,
+// no control characters): http:// and https:// with a host name, and mailto:
+// without a parameter that attaches a file. "http:calc.exe", "http:\\host\x"
+// and "mailto:a@b.c?attach=c:\x" are refused.
 PMCONTROLS_API bool IsLinkAddressAllowed(const char* address);
 
 // How an allowed address is opened; the default hands it to ShellExecute

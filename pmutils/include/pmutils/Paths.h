@@ -23,6 +23,8 @@ PMUTILS_API std::string getModulePath(HMODULE module = nullptr);
 // to the current folder). Created when missing; no trailing backslash. The result
 // becomes the process's current settings folder (getCurrentSettingsPath).
 PMUTILS_API std::string getSettingsPath(const std::string& productOrFolder);
+// The folder getSettingsPath would give, without creating it or making it current.
+PMUTILS_API std::string resolveSettingsPath(const std::string& productOrFolder);
 // The folder getSettingsPath last returned in this process (%APPDATA%\Pelmora before).
 PMUTILS_API std::string getCurrentSettingsPath();
 PMUTILS_API std::string getSettingsFile(const std::string& settingsFolder);
@@ -56,7 +58,9 @@ PMUTILS_API std::string normalizePath(const std::string& path);
 // Files and folders.
 PMUTILS_API bool fileExists(const std::string& path);       // a file (not a folder)
 PMUTILS_API bool directoryExists(const std::string& path);
-PMUTILS_API bool createDirectories(const std::string& path);  // the whole tree; true when it exists after
+// The whole tree, one level after the other (no recursion, so any depth is
+// safe); true when it exists after.
+PMUTILS_API bool createDirectories(const std::string& path);
 PMUTILS_API bool removeDirectory(const std::string& path);    // with everything inside
 // Full paths of the files (glob) or sub-folders (globDirectories, without "." and "..")
 // that match a pattern such as "c:\x\*.xml", sorted by name without regard to case.
