@@ -3,6 +3,7 @@
 #include <pmutils/Menu.h>
 #include <pmutils/Texts.h>
 #include "CommandManager.h"
+#include "Controls.h"
 #include "GeneralSettings.h"
 #include "Graphics.h"
 #include "MainWndImpl.h"
@@ -336,17 +337,17 @@ STDMETHODIMP CMainWnd::CreateMarqueeOutput(IMarqueeOutput** control)
 
 STDMETHODIMP CMainWnd::CreateSkinButton(ISkinButton** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateSkinButton(control);
 }
 
 STDMETHODIMP CMainWnd::CreateSkinProgressBar(ISkinProgressBar** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateSkinProgressBar(control);
 }
 
 STDMETHODIMP CMainWnd::CreateSkinSlider(ISkinSlider** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateSkinSlider(control);
 }
 
 STDMETHODIMP CMainWnd::CreateBarChart(IBarChart** control)
