@@ -285,7 +285,7 @@ TEST(Bars, AProgressBarIsVisibleWhateverCreateIsTold)
     ASSERT_EQ(S_OK, bar->Create(INT(LONG_PTR(parent)), VARIANT_FALSE));
     INT h = 0;
     bar->GetHwnd(&h);
-    EXPECT_TRUE(IsWindowVisible(HWND(LONG_PTR(h))));
+    EXPECT_TRUE(GetWindowLongA(HWND(LONG_PTR(h)), GWL_STYLE) & WS_VISIBLE);
     INT id = 0;
     bar->GetId(&id);
     EXPECT_EQ(-1, id);

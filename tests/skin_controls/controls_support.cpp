@@ -114,7 +114,7 @@ IGlobalSettings* MakeSettings(const std::map<int, int>& values) { return new Set
 HWND MakeParentWindow(int width, int height)
 {
     const char* cls = pmtest::RegisterWindowClass("PmControlTestParent", ParentProc);
-    HWND w = CreateWindowExA(0, cls, "controls", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 10, 10, width,
+    HWND w = CreateWindowExA(0, cls, "controls", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10, width,
                              height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     return w;
 }

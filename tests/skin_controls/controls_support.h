@@ -28,7 +28,7 @@ struct Skin {
 // Global settings: GetInt answers the map's value, else 0.
 IGlobalSettings* MakeSettings(const std::map<int, int>& values);
 
-// A visible top-level window that logs "WM_COMMAND <id>" for WM_COMMAND.
+// A (hidden) top-level window that logs "WM_COMMAND <id>" for WM_COMMAND.
 HWND MakeParentWindow(int width = 400, int height = 300);
 
 // Sends a mouse message with client coordinates.
