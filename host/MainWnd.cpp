@@ -322,7 +322,7 @@ STDMETHODIMP CMainWnd::CreatePanel(IPanel** panel, BSTR panelClass)
 
 STDMETHODIMP CMainWnd::CreateTextOutput(ITextOutput** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateTextOutput(control);
 }
 
 STDMETHODIMP CMainWnd::CreateListOutput(IListOutput** control)
@@ -332,7 +332,7 @@ STDMETHODIMP CMainWnd::CreateListOutput(IListOutput** control)
 
 STDMETHODIMP CMainWnd::CreateMarqueeOutput(IMarqueeOutput** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateMarqueeOutput(control);
 }
 
 STDMETHODIMP CMainWnd::CreateSkinButton(ISkinButton** control)

@@ -74,6 +74,63 @@ inline POINT MousePoint(LPARAM lParam)
     return p;
 }
 
+// What every control a canvas hosts answers as IControl beyond the methods it
+// shares with its own interface: its id, its class name and its site. The
+// control overrides Invalidate and the fit sizes where it measures.
+class ControlPart : public comkit::Dispatch<IControl> {
+public:
+    explicit ControlPart(const wchar_t* className) : m_className(className) {}
+
+    STDMETHODIMP Init(BSTR id) override
+    {
+        return comkit::GuardedVoid([&] { m_controlId = comkit::ToWideString(id); });
+    }
+    STDMETHODIMP GetClass(BSTR* name) override
+    {
+        if (!name) return E_POINTER;
+        *name = SysAllocString(m_className);
+        return *name ? S_OK : E_OUTOFMEMORY;
+    }
+    STDMETHODIMP GetControlId(BSTR* id) override
+    {
+        if (!id) return E_POINTER;
+        *id = comkit::AllocBstr(m_controlId);
+        return S_OK;
+    }
+    STDMETHODIMP Invalidate() override { return S_OK; }
+    STDMETHODIMP GetFitHeightEx(INT, INT* height) override
+    {
+        if (!height) return E_POINTER;
+        *height = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetFitWidthEx(INT, INT* width) override
+    {
+        if (!width) return E_POINTER;
+        *width = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetFitSize(SIZE* size) override
+    {
+        if (!size) return E_POINTER;
+        *size = SIZE{0, 0};
+        return S_OK;
+    }
+    STDMETHODIMP SetControlSite(IControlSite* site) override
+    {
+        m_site = site;
+        return S_OK;
+    }
+    STDMETHODIMP OnPaintEvent(IGraphics*) override { return S_OK; }
+    STDMETHODIMP OnMouseEvent(EMouseEvent, VARIANT_BOOL, POINT) override { return S_OK; }
+
+protected:
+    ~ControlPart() {}
+    const wchar_t* m_className;
+    std::wstring m_controlId;
+    pm::CInterfacePtr<IControlSite> m_site;
+};
+
 // The wide text of a BSTR and back.
 inline std::wstring Wide(BSTR b) { return comkit::ToWideString(b); }
 

@@ -19,6 +19,9 @@ HRESULT CreateLinkDetailsWnd(ILinkDetailsWnd** out);
 HRESULT CreateHTMLDetailsWnd(IHTMLDetailsWnd** out);
 HRESULT CreateWebBrowserDetailsWnd(IWebBrowserDetailsWnd** out);
 
+// The marquee's rendered bitmap width and scroll offset (0, 0 without a bitmap).
+void MarqueeScrollState(IMarqueeOutput* marquee, int* bitmapWidth, int* offset);
+
 // The outer size of a details window around an interior of the given size.
 SIZE InteriorToDetailsSize(ISkinManager* skins, SIZE interior, const std::wstring& caption);
 // Closes every open details window at once.
@@ -43,5 +46,8 @@ int SliderValueAt(int x, int trackLeft, int trackRight, int minimum, int maximum
 RECT SliderTrack(const RECT& client, int h);
 // The thumb of size thumb on the track at a position in percent.
 RECT SliderThumb(const RECT& track, SIZE thumb, int position);
+
+// A marquee's fit height: its text's height and a fifth more, truncated.
+inline int MarqueeFitHeight(int textHeight) { return textHeight * 6 / 5; }
 
 }  // namespace barmath

@@ -84,12 +84,20 @@ public:
     }
 };
 
-class CSkinProgressBarImpl : public comkit::Dispatch<ISkinProgressBar> {
+class CSkinProgressBarImpl : public comkit::Dispatch<ISkinProgressBar>, public skinctl::ControlPart {
 public:
     COMKIT_BEGIN_MAP(CSkinProgressBarImpl)
     COMKIT_INTERFACE(ISkinProgressBar)
     COMKIT_INTERFACE_AS(IDispatch, ISkinProgressBar)
+    COMKIT_INTERFACE(IControl)
     COMKIT_END_MAP()
+
+    CSkinProgressBarImpl() : skinctl::ControlPart(L"progressbar") {}
+    STDMETHODIMP Invalidate() override
+    {
+        if (m_window && m_window->m_hWnd) InvalidateRect(m_window->m_hWnd, nullptr, TRUE);
+        return S_OK;
+    }
 
     STDMETHODIMP Init(ISkinManager* skins, INT element) override { return Init2(skins, element, -1); }
     STDMETHODIMP Init2(ISkinManager* skins, INT element, INT identifier) override
@@ -197,12 +205,22 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
-class CSkinSlideBarImpl : public comkit::Dispatch<ISkinSlider> {
+class CSkinSlideBarImpl : public comkit::Dispatch<ISkinSlider>, public skinctl::ControlPart {
 public:
     COMKIT_BEGIN_MAP(CSkinSlideBarImpl)
     COMKIT_INTERFACE(ISkinSlider)
     COMKIT_INTERFACE_AS(IDispatch, ISkinSlider)
+    COMKIT_INTERFACE(IControl)
     COMKIT_END_MAP()
+
+    CSkinSlideBarImpl() : skinctl::ControlPart(L"slidebar") {}
+    STDMETHODIMP Invalidate() override
+    {
+        if (m_window && m_window->m_hWnd) InvalidateRect(m_window->m_hWnd, nullptr, TRUE);
+        return S_OK;
+    }
+    // The canvas's site draws the background under the slider when one is set.
+    IControlSite* Site() const { return m_site; }
 
     STDMETHODIMP Init(ISkinManager* skins, IUnknown* parent) override { return Init2(skins, parent, -1); }
     STDMETHODIMP Init2(ISkinManager* skins, IUnknown* parent, INT identifier) override
@@ -287,7 +305,10 @@ void CSliderWindow::Paint(HDC dc)
 {
     pm::CInterfacePtr<IGraphics> g = skinctl::GraphicsFor(dc);
     if (!g || !skins) return;
-    if (parent) parent->OnDrawBackground(static_cast<ISkinSlider*>(owner), g);
+    if (owner->Site())
+        owner->Site()->OnDrawBackground(static_cast<IControl*>(owner), g);
+    else if (parent)
+        parent->OnDrawBackground(static_cast<ISkinSlider*>(owner), g);
     RECT track = Track();
     skins.Get(kSliderBarItem, 0).Fill(g, track);
     RECT thumb = Thumb(track);

@@ -37,7 +37,7 @@ private:
     CSkinButtonImpl* m_owner;
 };
 
-class CSkinButtonImpl : public comkit::Dispatch<ISkinButton>, public comkit::Dispatch<IControl> {
+class CSkinButtonImpl : public comkit::Dispatch<ISkinButton>, public skinctl::ControlPart {
 public:
     COMKIT_BEGIN_MAP(CSkinButtonImpl)
     COMKIT_INTERFACE(ISkinButton)
@@ -45,7 +45,7 @@ public:
     COMKIT_INTERFACE(IControl)
     COMKIT_END_MAP()
 
-    CSkinButtonImpl() : m_window(this) {}
+    CSkinButtonImpl() : skinctl::ControlPart(L"button"), m_window(this) {}
 
     // ISkinButton
     STDMETHODIMP Init(ISkinManager* skins, IUnknown* parent, INT normalSkin, INT checkedSkin, INT commandId) override
@@ -158,47 +158,12 @@ public:
     }
 
     // IControl
-    STDMETHODIMP Init(BSTR id) override
-    {
-        return comkit::GuardedVoid([&] { m_controlId = comkit::ToWideString(id); });
-    }
-    STDMETHODIMP GetClass(BSTR* name) override
-    {
-        if (!name) return E_POINTER;
-        *name = SysAllocString(L"button");
-        return S_OK;
-    }
-    STDMETHODIMP GetControlId(BSTR* id) override
-    {
-        if (!id) return E_POINTER;
-        *id = comkit::AllocBstr(m_controlId);
-        return S_OK;
-    }
     STDMETHODIMP Invalidate() override
     {
         if (m_window.m_hWnd) InvalidateRect(m_window.m_hWnd, nullptr, TRUE);
         return S_OK;
     }
-    STDMETHODIMP GetFitHeightEx(INT, INT* height) override
-    {
-        if (!height) return E_POINTER;
-        *height = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetFitWidthEx(INT, INT* width) override
-    {
-        if (!width) return E_POINTER;
-        *width = 0;
-        return S_OK;
-    }
     STDMETHODIMP GetFitSize(SIZE* size) override { return GetSize(size); }
-    STDMETHODIMP SetControlSite(IControlSite* site) override
-    {
-        m_site = site;
-        return S_OK;
-    }
-    STDMETHODIMP OnPaintEvent(IGraphics*) override { return S_OK; }
-    STDMETHODIMP OnMouseEvent(EMouseEvent, VARIANT_BOOL, POINT) override { return S_OK; }
 
     // The window's side.
     LRESULT OnMessage(UINT msg, WPARAM wParam, LPARAM lParam);
@@ -226,8 +191,6 @@ private:
 
     CButtonWindow m_window;
     std::unique_ptr<CSkinButtonData> m_data;
-    pm::CInterfacePtr<IControlSite> m_site;
-    std::wstring m_controlId;
 };
 
 LRESULT CButtonWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)

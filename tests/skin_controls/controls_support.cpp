@@ -111,10 +111,10 @@ bool Skin::Requested(int item, int state) const
 
 IGlobalSettings* MakeSettings(const std::map<int, int>& values) { return new Settings(values); }
 
-HWND MakeParentWindow(int width, int height)
+HWND MakeParentWindow(int width, int height, bool visible)
 {
     const char* cls = pmtest::RegisterWindowClass("PmControlTestParent", ParentProc);
-    HWND w = CreateWindowExA(0, cls, "controls", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 10, 10, width,
+    HWND w = CreateWindowExA(0, cls, "controls", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | (visible ? WS_VISIBLE : 0), 10, 10, width,
                              height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     return w;
 }
@@ -125,5 +125,78 @@ void Mouse(HWND window, UINT msg, int x, int y, WPARAM keys)
 }
 
 IUnknown* MakePlainObject() { return new Plain(); }
+
+}  // namespace ctltest
+
+namespace ctltest {
+
+namespace {
+
+class FakeDetails : public pmtest::FakeDispatch<IDetailsWnd> {
+public:
+    HRESULT Log(const char* what)
+    {
+        Events().push_back(what);
+        return S_OK;
+    }
+    STDMETHODIMP Init(IGlobalSettings*, ISkinManager*, IUnknown*, IDetailsWndParent*, BSTR) override { return S_OK; }
+    STDMETHODIMP RegisterParent(IDetailsWndParent*) override { return Log("RegisterParent"); }
+    STDMETHODIMP Create(INT, INT, POINT*, SIZE*) override { return S_OK; }
+    STDMETHODIMP GetHwnd(INT* h) override
+    {
+        *h = 0;
+        return S_OK;
+    }
+    STDMETHODIMP SetCaption(BSTR) override { return S_OK; }
+    STDMETHODIMP GetSize(SIZE* s) override
+    {
+        *s = SIZE{0, 0};
+        return S_OK;
+    }
+    STDMETHODIMP SetSize(SIZE, VARIANT_BOOL) override { return S_OK; }
+    STDMETHODIMP SetFixedSize(VARIANT_BOOL) override { return S_OK; }
+    STDMETHODIMP GetInteriorRect(RECT* r) override
+    {
+        *r = RECT{0, 0, 0, 0};
+        return S_OK;
+    }
+    STDMETHODIMP GetBkColor(ULONG* c) override
+    {
+        *c = 0;
+        return S_OK;
+    }
+    STDMETHODIMP AreaToOrigin(RECT*, POINT* p) override
+    {
+        *p = POINT{0, 0};
+        return S_OK;
+    }
+    STDMETHODIMP show() override { return Log("show"); }
+    STDMETHODIMP Fade() override { return Log("Fade"); }
+    STDMETHODIMP Hide() override { return Log("Hide"); }
+    STDMETHODIMP PinWindow() override { return S_OK; }
+    STDMETHODIMP UnpinWindow() override { return S_OK; }
+    STDMETHODIMP SetInterior(INT) override { return S_OK; }
+    STDMETHODIMP GetInterior(INT* h) override
+    {
+        *h = 0;
+        return S_OK;
+    }
+    STDMETHODIMP SetUserParam(INT) override { return S_OK; }
+    STDMETHODIMP GetUserParam(INT* p) override
+    {
+        *p = 0;
+        return S_OK;
+    }
+    STDMETHODIMP SetUserUnk(IUnknown*) override { return S_OK; }
+    STDMETHODIMP GetUserUnk(IUnknown** u) override
+    {
+        *u = nullptr;
+        return S_OK;
+    }
+};
+
+}  // namespace
+
+IDetailsWnd* MakeFakeDetails() { return new FakeDetails; }
 
 }  // namespace ctltest

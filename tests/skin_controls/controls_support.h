@@ -29,12 +29,20 @@ struct Skin {
 IGlobalSettings* MakeSettings(const std::map<int, int>& values);
 
 // A (hidden) top-level window that logs "WM_COMMAND <id>" for WM_COMMAND.
-HWND MakeParentWindow(int width = 400, int height = 300);
+HWND MakeParentWindow(int width = 400, int height = 300, bool visible = false);
 
 // Sends a mouse message with client coordinates.
 void Mouse(HWND window, UINT msg, int x, int y, WPARAM keys = 0);
 
 // A plain COM object without any callback interface.
 IUnknown* MakePlainObject();
+
+}  // namespace ctltest
+
+namespace ctltest {
+
+// A details window that only logs what its holder calls ("show", "Fade",
+// "RegisterParent", "Hide") and answers the rest with S_OK.
+IDetailsWnd* MakeFakeDetails();
 
 }  // namespace ctltest
