@@ -421,3 +421,11 @@ TEST_F(List, ScrollButtonsShowWhereRowsAreHidden)
     paint();
     EXPECT_TRUE(skin.Requested(173, 1));
 }
+
+TEST(ListCursors, TheProgramCarriesTheScrollCursors)
+{
+    HMODULE exe = LoadLibraryExA((pmtest::InstallDir() + "\\pelmora.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(exe);
+    for (int id : {240, 241}) EXPECT_TRUE(FindResourceA(exe, MAKEINTRESOURCEA(id), RT_GROUP_CURSOR)) << id;
+    FreeLibrary(exe);
+}
