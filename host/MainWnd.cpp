@@ -372,12 +372,12 @@ STDMETHODIMP CMainWnd::CreateLinkDetailsWnd(ILinkDetailsWnd** details)
 
 STDMETHODIMP CMainWnd::CreateHTMLDetailsWnd(IHTMLDetailsWnd** details)
 {
-    return NotAvailable(details);
+    return skinctl::CreateHTMLDetailsWnd(details);
 }
 
 STDMETHODIMP CMainWnd::CreateWebBrowserDetailsWnd(IWebBrowserDetailsWnd** details)
 {
-    return NotAvailable(details);
+    return skinctl::CreateWebBrowserDetailsWnd(details);
 }
 
 STDMETHODIMP CMainWnd::InteriorToDetailsSize(SIZE interior, BSTR caption, SIZE* size)

@@ -3,6 +3,9 @@
 // time; the kinds put a text, a link control, an HTML document or a browser
 // into the interior.
 #include "DetailsWndImpl.h"
+#include <exdisp.h>
+#include <mshtml.h>
+#include "AxHost.h"
 #include <pmcontrols/pmcontrols.h>
 #include <pmutils/Display.h>
 #include <pmutils/Log.h>
@@ -613,6 +616,124 @@ STDMETHODIMP CLinkDetailsWndImpl::Set(BSTR text)
     });
 }
 
+// ---------------------------------------------------------------- HTML and web-browser kinds
+
+HWND CHostedDetailsWnd::MakeHost()
+{
+    axhost::RegisterHostClass();
+    m_host = CreateWindowExA(WS_EX_STATICEDGE, axhost::kWindowClass, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 0, 0, 0,
+                             0, m_hWnd, nullptr, GetModuleHandleA(nullptr), nullptr);
+    if (!m_host) return nullptr;
+    SetInterior(INT(LONG_PTR(m_host)));
+    InstallBlocker();
+    return m_host;
+}
+
+void CHostedDetailsWnd::InstallBlocker()
+{
+    if (!m_host || !IsWindow(m_host)) return;
+    comkit::ComPtr<IDispatch> blocker;
+    blocker.Attach(axhost::CreateScriptBlocker(m_showImages));
+    m_blocked = blocker && SUCCEEDED(axhost::SetAmbientDispatch(m_host, blocker.Get()));
+    // A page reaches the host's object only behind the blocker.
+    if (m_blocked && m_external) axhost::SetExternal(m_host, m_external.Get());
+}
+
+void CHTMLDetailsWndImpl::OnCreateContent()
+{
+    if (!MakeHost()) return;
+    if (FAILED(axhost::CreateControl(m_host, L"mshtml:"))) {
+        PMLOG << "No HTML document for the details window (is Wine's Gecko installed?)" << logend;
+        return;
+    }
+    WriteBody();
+    InstallBlocker();
+}
+
+void CHTMLDetailsWndImpl::WriteBody()
+{
+    comkit::ComPtr<IHTMLDocument2> doc;
+    if (FAILED(axhost::QueryControl(m_host, IID_IHTMLDocument2, reinterpret_cast<void**>(doc.GetAddressOf()))) ||
+        !doc)
+        return;
+    SAFEARRAY* lines = SafeArrayCreateVector(VT_VARIANT, 0, 1);
+    if (!lines) return;
+    VARIANT* item = nullptr;
+    if (SUCCEEDED(SafeArrayAccessData(lines, reinterpret_cast<void**>(&item)))) {
+        item->vt = VT_BSTR;
+        item->bstrVal = comkit::AllocBstr(m_body);
+        SafeArrayUnaccessData(lines);
+        doc->write(lines);
+        doc->close();
+    }
+    SafeArrayDestroy(lines);
+}
+
+STDMETHODIMP CHTMLDetailsWndImpl::Set(BSTR body)
+{
+    return comkit::GuardedVoid([&] {
+        m_body = comkit::ToWideString(body);
+        if (m_host && IsWindow(m_host)) WriteBody();
+    });
+}
+
+STDMETHODIMP CHTMLDetailsWndImpl::SetExternal(IDispatch* ext)
+{
+    m_external = ext;
+    if (m_blocked && m_host && IsWindow(m_host)) axhost::SetExternal(m_host, ext);
+    return S_OK;
+}
+
+STDMETHODIMP CHTMLDetailsWndImpl::ShowImages(VARIANT_BOOL show)
+{
+    m_showImages = pm::IsTrue(show);
+    InstallBlocker();
+    return S_OK;
+}
+
+// The browser comes into an empty host after the blocker, so that even the
+// first page runs no scripts; the caption given to Init stays.
+void CWebBrowserDetailsWndImpl::OnCreateContent()
+{
+    if (!MakeHost()) return;
+    wchar_t clsid[64] = L"";
+    StringFromGUID2(CLSID_WebBrowser, clsid, 64);
+    if (FAILED(axhost::CreateControl(m_host, clsid))) {
+        PMLOG << "No web browser for the details window (is Wine's Gecko installed?)" << logend;
+        return;
+    }
+    InstallBlocker();
+    Navigate();
+}
+
+void CWebBrowserDetailsWndImpl::Navigate()
+{
+    if (m_url.empty()) return;
+    comkit::ComPtr<IWebBrowser2> browser;
+    if (FAILED(axhost::QueryControl(m_host, IID_IWebBrowser2, reinterpret_cast<void**>(browser.GetAddressOf()))) ||
+        !browser)
+        return;
+    comkit::Bstr url(m_url);
+    VARIANT empty;
+    VariantInit(&empty);
+    browser->Navigate(url.Get(), &empty, &empty, &empty, &empty);
+}
+
+STDMETHODIMP CWebBrowserDetailsWndImpl::Set(BSTR url)
+{
+    return comkit::GuardedVoid([&] {
+        m_url = comkit::ToAnsi(url);
+        if (m_host && IsWindow(m_host)) Navigate();
+    });
+}
+
+STDMETHODIMP CWebBrowserDetailsWndImpl::ShowImages(VARIANT_BOOL show)
+{
+    m_showImages = pm::IsTrue(show);
+    InstallBlocker();
+    return S_OK;
+}
+
 // ---------------------------------------------------------------- process-wide operations
 
 namespace skinctl {
@@ -643,5 +764,10 @@ bool IsDetailsDisplayed() { return !OpenList().empty(); }
 HRESULT CreateDetailsWnd(IDetailsWnd** out) { return comkit::CreateInstance<CDetailsWndImpl>(out); }
 HRESULT CreateTextDetailsWnd(ITextDetailsWnd** out) { return comkit::CreateInstance<CTextDetailsWndImpl>(out); }
 HRESULT CreateLinkDetailsWnd(ILinkDetailsWnd** out) { return comkit::CreateInstance<CLinkDetailsWndImpl>(out); }
+HRESULT CreateHTMLDetailsWnd(IHTMLDetailsWnd** out) { return comkit::CreateInstance<CHTMLDetailsWndImpl>(out); }
+HRESULT CreateWebBrowserDetailsWnd(IWebBrowserDetailsWnd** out)
+{
+    return comkit::CreateInstance<CWebBrowserDetailsWndImpl>(out);
+}
 
 }  // namespace skinctl

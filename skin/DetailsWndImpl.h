@@ -173,6 +173,60 @@ private:
     std::string m_text;
 };
 
+// The HTML and web-browser kinds share their ActiveX host and its script blocker.
+class CHostedDetailsWnd : public CDetailsWndBase {
+protected:
+    // The host window, empty; the blocker is installed before any content.
+    HWND MakeHost();
+    // Installs the blocker (again) and, once it is in place, the external object.
+    void InstallBlocker();
+    HWND m_host = nullptr;
+    bool m_showImages = true;
+    bool m_blocked = false;
+    comkit::ComPtr<IDispatch> m_external;
+};
+
+class CHTMLDetailsWndImpl : public CHostedDetailsWnd, public comkit::Dispatch<IHTMLDetailsWnd> {
+public:
+    COMKIT_BEGIN_MAP(CHTMLDetailsWndImpl)
+    COMKIT_INTERFACE(IHTMLDetailsWnd)
+    COMKIT_INTERFACE_AS(IDispatch, IHTMLDetailsWnd)
+    COMKIT_INTERFACE(IDetailsWnd)
+    COMKIT_INTERFACE(ISkinButtonParent)
+    COMKIT_END_MAP()
+
+    STDMETHODIMP Set(BSTR body) override;
+    STDMETHODIMP SetExternal(IDispatch* ext) override;
+    STDMETHODIMP ShowImages(VARIANT_BOOL show) override;
+
+protected:
+    void OnCreateContent() override;
+
+private:
+    void WriteBody();
+    std::wstring m_body;
+};
+
+class CWebBrowserDetailsWndImpl : public CHostedDetailsWnd, public comkit::Dispatch<IWebBrowserDetailsWnd> {
+public:
+    COMKIT_BEGIN_MAP(CWebBrowserDetailsWndImpl)
+    COMKIT_INTERFACE(IWebBrowserDetailsWnd)
+    COMKIT_INTERFACE_AS(IDispatch, IWebBrowserDetailsWnd)
+    COMKIT_INTERFACE(IDetailsWnd)
+    COMKIT_INTERFACE(ISkinButtonParent)
+    COMKIT_END_MAP()
+
+    STDMETHODIMP Set(BSTR url) override;
+    STDMETHODIMP ShowImages(VARIANT_BOOL show) override;
+
+protected:
+    void OnCreateContent() override;
+
+private:
+    void Navigate();
+    std::string m_url;
+};
+
 namespace skinctl {
 // The height of a caption text in the details title item.
 int CaptionTextHeight(const pm::CSkinManagerPtr& skins, const std::string& caption);

@@ -336,6 +336,10 @@ TEST(ControlFactory, HandsOutTheSkinnedControlsAndDetailsWindows)
          [](IControlFactory* f, IUnknown** o) { return f->CreateTextDetailsWnd((ITextDetailsWnd**)o); }},
         {"link details",
          [](IControlFactory* f, IUnknown** o) { return f->CreateLinkDetailsWnd((ILinkDetailsWnd**)o); }},
+        {"HTML details",
+         [](IControlFactory* f, IUnknown** o) { return f->CreateHTMLDetailsWnd((IHTMLDetailsWnd**)o); }},
+        {"web details",
+         [](IControlFactory* f, IUnknown** o) { return f->CreateWebBrowserDetailsWnd((IWebBrowserDetailsWnd**)o); }},
     };
     for (const Case& c : cases) {
         IUnknown* out = nullptr;
@@ -343,9 +347,6 @@ TEST(ControlFactory, HandsOutTheSkinnedControlsAndDetailsWindows)
         ASSERT_NE(nullptr, out) << c.what;
         out->Release();
     }
-    void* out = reinterpret_cast<void*>(1);
-    EXPECT_EQ(f->CreateWebBrowserDetailsWnd(reinterpret_cast<IWebBrowserDetailsWnd**>(&out)), E_FAIL);
-    EXPECT_EQ(out, nullptr);
     EXPECT_EQ(f->CreateSkinButton(nullptr), E_POINTER);
     EXPECT_EQ(f->HideAllDetails(), S_OK);
 }
