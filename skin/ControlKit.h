@@ -74,12 +74,85 @@ inline POINT MousePoint(LPARAM lParam)
     return p;
 }
 
+// The window methods a control's own interface shares with every other
+// control's, over Derived::Hwnd() (null before Create).
+template <class Itf, class Derived>
+class WindowControl : public comkit::Dispatch<Itf> {
+public:
+    STDMETHODIMP GetHwnd(INT* hwnd) override
+    {
+        if (!hwnd) return E_POINTER;
+        *hwnd = INT(LONG_PTR(static_cast<Derived*>(this)->Hwnd()));
+        return S_OK;
+    }
+    STDMETHODIMP MoveWindow(INT x, INT y, INT width, INT height) override
+    {
+        MoveControl(static_cast<Derived*>(this)->Hwnd(), x, y, width, height);
+        return S_OK;
+    }
+    STDMETHODIMP ShowWindow(VARIANT_BOOL show) override
+    {
+        ShowControl(static_cast<Derived*>(this)->Hwnd(), show);
+        return S_OK;
+    }
+    STDMETHODIMP GetControlRect(RECT* rect) override
+    {
+        if (!rect) return E_POINTER;
+        *rect = RectInParent(static_cast<Derived*>(this)->Hwnd());
+        return S_OK;
+    }
+
+protected:
+    ~WindowControl() {}
+};
+
+// The same with the identifier of Init2: Derived::IdentifierSlot() is null
+// before Init.
+template <class Itf, class Derived>
+class IdentifiedControl : public WindowControl<Itf, Derived> {
+public:
+    STDMETHODIMP GetId(INT* identifier) override
+    {
+        if (!identifier) return E_POINTER;
+        int* slot = static_cast<Derived*>(this)->IdentifierSlot();
+        *identifier = slot ? *slot : -1;
+        return S_OK;
+    }
+    STDMETHODIMP SetIdentifier(INT identifier) override
+    {
+        int* slot = static_cast<Derived*>(this)->IdentifierSlot();
+        if (slot) *slot = identifier;
+        return S_OK;
+    }
+
+protected:
+    ~IdentifiedControl() {}
+};
+
 // What every control a canvas hosts answers as IControl beyond the methods it
 // shares with its own interface: its id, its class name and its site. The
 // control overrides Invalidate and the fit sizes where it measures.
+template <class Derived>
 class ControlPart : public comkit::Dispatch<IControl> {
 public:
     explicit ControlPart(const wchar_t* className) : m_className(className) {}
+
+    STDMETHODIMP MoveWindow(INT x, INT y, INT width, INT height) override
+    {
+        MoveControl(static_cast<Derived*>(this)->Hwnd(), x, y, width, height);
+        return S_OK;
+    }
+    STDMETHODIMP ShowWindow(VARIANT_BOOL show) override
+    {
+        ShowControl(static_cast<Derived*>(this)->Hwnd(), show);
+        return S_OK;
+    }
+    STDMETHODIMP GetControlRect(RECT* rect) override
+    {
+        if (!rect) return E_POINTER;
+        *rect = RectInParent(static_cast<Derived*>(this)->Hwnd());
+        return S_OK;
+    }
 
     STDMETHODIMP Init(BSTR id) override
     {

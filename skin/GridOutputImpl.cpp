@@ -205,9 +205,9 @@ public:
     CGridWindow* window;
 };
 
-class CGridOutputImpl : public comkit::Dispatch<IListOutput>,
+class CGridOutputImpl : public skinctl::IdentifiedControl<IListOutput, CGridOutputImpl>,
                         public comkit::Dispatch<IDetailsWndParent>,
-                        public skinctl::ControlPart {
+                        public skinctl::ControlPart<CGridOutputImpl> {
 public:
     COMKIT_BEGIN_MAP(CGridOutputImpl)
     COMKIT_INTERFACE(IListOutput)
@@ -216,7 +216,8 @@ public:
     COMKIT_INTERFACE(IControl)
     COMKIT_END_MAP()
 
-    CGridOutputImpl() : skinctl::ControlPart(L"listoutput") {}
+    CGridOutputImpl() : skinctl::ControlPart<CGridOutputImpl>(L"listoutput") {}
+    int* IdentifierSlot() { return m_window ? &m_window->identifier : nullptr; }
     IControlSite* Site() const { return m_site; }
     IListOutput* Self() { return static_cast<IListOutput*>(this); }
 
@@ -248,34 +249,12 @@ public:
         return m_window->CreateEx(0, kGridClass, "", style, 0, 0, rc.right, rc.bottom, parent, nullptr) ? S_OK
                                                                                                        : E_FAIL;
     }
-    STDMETHODIMP GetHwnd(INT* hwnd) override
-    {
-        if (!hwnd) return E_POINTER;
-        *hwnd = INT(LONG_PTR(Hwnd()));
-        return S_OK;
-    }
     // Forgets the details row and lets its window go.
     STDMETHODIMP Close() override
     {
         if (!m_window) return S_OK;
         m_window->detailsRow = -1;
         m_window->details.reset();
-        return S_OK;
-    }
-    STDMETHODIMP MoveWindow(INT x, INT y, INT width, INT height) override
-    {
-        skinctl::MoveControl(Hwnd(), x, y, width, height);
-        return S_OK;
-    }
-    STDMETHODIMP ShowWindow(VARIANT_BOOL show) override
-    {
-        skinctl::ShowControl(Hwnd(), show);
-        return S_OK;
-    }
-    STDMETHODIMP GetControlRect(RECT* rect) override
-    {
-        if (!rect) return E_POINTER;
-        *rect = skinctl::RectInParent(Hwnd());
         return S_OK;
     }
     STDMETHODIMP Invalidate() override
@@ -431,12 +410,6 @@ public:
         m_window->ComputeLastVisible();
         return Invalidate();
     }
-    STDMETHODIMP GetId(INT* identifier) override
-    {
-        if (!identifier) return E_POINTER;
-        *identifier = m_window ? m_window->identifier : -1;
-        return S_OK;
-    }
     // A new row before an index; the hover and details rows move with their rows.
     STDMETHODIMP InsertRow(INT before, IListRow** row) override
     {
@@ -458,11 +431,6 @@ public:
     STDMETHODIMP SetParent(IUnknown* parent) override
     {
         if (m_window) m_window->site = pm::CInterfacePtr<IControlSite>::Query(parent);
-        return S_OK;
-    }
-    STDMETHODIMP SetIdentifier(INT identifier) override
-    {
-        if (m_window) m_window->identifier = identifier;
         return S_OK;
     }
     STDMETHODIMP SetAutoScrolling(VARIANT_BOOL on) override
@@ -489,8 +457,9 @@ public:
     // IControl
     STDMETHODIMP GetFitHeightEx(INT width, INT* height) override { return GetFitHeight(width, height); }
 
-private:
     HWND Hwnd() const { return m_window ? m_window->m_hWnd : nullptr; }
+
+private:
     int Find(IListRow* row) const
     {
         if (!m_window || !row) return -1;

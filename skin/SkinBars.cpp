@@ -84,7 +84,8 @@ public:
     }
 };
 
-class CSkinProgressBarImpl : public comkit::Dispatch<ISkinProgressBar>, public skinctl::ControlPart {
+class CSkinProgressBarImpl : public skinctl::IdentifiedControl<ISkinProgressBar, CSkinProgressBarImpl>,
+                             public skinctl::ControlPart<CSkinProgressBarImpl> {
 public:
     COMKIT_BEGIN_MAP(CSkinProgressBarImpl)
     COMKIT_INTERFACE(ISkinProgressBar)
@@ -92,7 +93,9 @@ public:
     COMKIT_INTERFACE(IControl)
     COMKIT_END_MAP()
 
-    CSkinProgressBarImpl() : skinctl::ControlPart(L"progressbar") {}
+    CSkinProgressBarImpl() : skinctl::ControlPart<CSkinProgressBarImpl>(L"progressbar") {}
+    HWND Hwnd() const { return m_window ? m_window->m_hWnd : nullptr; }
+    int* IdentifierSlot() { return m_window ? &m_window->identifier : nullptr; }
     STDMETHODIMP Invalidate() override
     {
         if (m_window && m_window->m_hWnd) InvalidateRect(m_window->m_hWnd, nullptr, TRUE);
@@ -115,29 +118,7 @@ public:
         if (!m_window) return E_FAIL;
         return CreateBarWindow(m_window.get(), kProgressClass, hwndParent);
     }
-    STDMETHODIMP GetHwnd(INT* hwnd) override
-    {
-        if (!hwnd) return E_POINTER;
-        *hwnd = m_window ? INT(LONG_PTR(m_window->m_hWnd)) : 0;
-        return S_OK;
-    }
     STDMETHODIMP Close() override { return S_OK; }
-    STDMETHODIMP MoveWindow(INT x, INT y, INT width, INT height) override
-    {
-        if (m_window) skinctl::MoveControl(m_window->m_hWnd, x, y, width, height);
-        return S_OK;
-    }
-    STDMETHODIMP ShowWindow(VARIANT_BOOL show) override
-    {
-        if (m_window) skinctl::ShowControl(m_window->m_hWnd, show);
-        return S_OK;
-    }
-    STDMETHODIMP GetControlRect(RECT* rect) override
-    {
-        if (!rect) return E_POINTER;
-        *rect = skinctl::RectInParent(m_window ? m_window->m_hWnd : nullptr);
-        return S_OK;
-    }
     STDMETHODIMP SetSkinElement(INT element) override
     {
         if (!m_window || m_window->element == element) return S_OK;
@@ -158,18 +139,7 @@ public:
         if (m_window->m_hWnd) InvalidateRect(m_window->m_hWnd, nullptr, TRUE);
         return S_OK;
     }
-    STDMETHODIMP GetId(INT* identifier) override
-    {
-        if (!identifier) return E_POINTER;
-        *identifier = m_window ? m_window->identifier : -1;
-        return S_OK;
-    }
     STDMETHODIMP SetParent(IUnknown*) override { return S_OK; }
-    STDMETHODIMP SetIdentifier(INT identifier) override
-    {
-        if (m_window) m_window->identifier = identifier;
-        return S_OK;
-    }
 
 private:
     std::unique_ptr<CProgressWindow> m_window;
@@ -205,7 +175,8 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
-class CSkinSlideBarImpl : public comkit::Dispatch<ISkinSlider>, public skinctl::ControlPart {
+class CSkinSlideBarImpl : public skinctl::IdentifiedControl<ISkinSlider, CSkinSlideBarImpl>,
+                             public skinctl::ControlPart<CSkinSlideBarImpl> {
 public:
     COMKIT_BEGIN_MAP(CSkinSlideBarImpl)
     COMKIT_INTERFACE(ISkinSlider)
@@ -213,7 +184,9 @@ public:
     COMKIT_INTERFACE(IControl)
     COMKIT_END_MAP()
 
-    CSkinSlideBarImpl() : skinctl::ControlPart(L"slidebar") {}
+    CSkinSlideBarImpl() : skinctl::ControlPart<CSkinSlideBarImpl>(L"slidebar") {}
+    HWND Hwnd() const { return m_window ? m_window->m_hWnd : nullptr; }
+    int* IdentifierSlot() { return m_window ? &m_window->identifier : nullptr; }
     STDMETHODIMP Invalidate() override
     {
         if (m_window && m_window->m_hWnd) InvalidateRect(m_window->m_hWnd, nullptr, TRUE);
@@ -238,29 +211,7 @@ public:
         if (!m_window) return E_FAIL;
         return CreateBarWindow(m_window.get(), kSliderClass, hwndParent);
     }
-    STDMETHODIMP GetHwnd(INT* hwnd) override
-    {
-        if (!hwnd) return E_POINTER;
-        *hwnd = m_window ? INT(LONG_PTR(m_window->m_hWnd)) : 0;
-        return S_OK;
-    }
     STDMETHODIMP Close() override { return S_OK; }
-    STDMETHODIMP MoveWindow(INT x, INT y, INT width, INT height) override
-    {
-        if (m_window) skinctl::MoveControl(m_window->m_hWnd, x, y, width, height);
-        return S_OK;
-    }
-    STDMETHODIMP ShowWindow(VARIANT_BOOL show) override
-    {
-        if (m_window) skinctl::ShowControl(m_window->m_hWnd, show);
-        return S_OK;
-    }
-    STDMETHODIMP GetControlRect(RECT* rect) override
-    {
-        if (!rect) return E_POINTER;
-        *rect = skinctl::RectInParent(m_window ? m_window->m_hWnd : nullptr);
-        return S_OK;
-    }
     STDMETHODIMP SetValue(INT value) override
     {
         if (!m_window) return S_OK;
@@ -277,23 +228,12 @@ public:
         m_window->maximum = maximum;
         return S_OK;
     }
-    STDMETHODIMP GetId(INT* identifier) override
-    {
-        if (!identifier) return E_POINTER;
-        *identifier = m_window ? m_window->identifier : -1;
-        return S_OK;
-    }
     // A new parent that answers the slider's callbacks takes them over.
     STDMETHODIMP SetParent(IUnknown* parent) override
     {
         if (!m_window) return S_OK;
         pm::CInterfacePtr<ISkinSliderParent> p = pm::CInterfacePtr<ISkinSliderParent>::Query(parent);
         if (p) m_window->parent = p;
-        return S_OK;
-    }
-    STDMETHODIMP SetIdentifier(INT identifier) override
-    {
-        if (m_window) m_window->identifier = identifier;
         return S_OK;
     }
 

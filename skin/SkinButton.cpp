@@ -37,7 +37,8 @@ private:
     CSkinButtonImpl* m_owner;
 };
 
-class CSkinButtonImpl : public comkit::Dispatch<ISkinButton>, public skinctl::ControlPart {
+class CSkinButtonImpl : public skinctl::WindowControl<ISkinButton, CSkinButtonImpl>,
+                        public skinctl::ControlPart<CSkinButtonImpl> {
 public:
     COMKIT_BEGIN_MAP(CSkinButtonImpl)
     COMKIT_INTERFACE(ISkinButton)
@@ -45,7 +46,8 @@ public:
     COMKIT_INTERFACE(IControl)
     COMKIT_END_MAP()
 
-    CSkinButtonImpl() : skinctl::ControlPart(L"button"), m_window(this) {}
+    CSkinButtonImpl() : skinctl::ControlPart<CSkinButtonImpl>(L"button"), m_window(this) {}
+    HWND Hwnd() const { return m_window.m_hWnd; }
 
     // ISkinButton
     STDMETHODIMP Init(ISkinManager* skins, IUnknown* parent, INT normalSkin, INT checkedSkin, INT commandId) override
@@ -70,29 +72,7 @@ public:
         HWND w = m_window.CreateEx(0, kButtonClass, "", style, 0, 0, 0, 0, HWND(LONG_PTR(hwndParent)), nullptr);
         return w ? S_OK : E_FAIL;
     }
-    STDMETHODIMP GetHwnd(INT* hwnd) override
-    {
-        if (!hwnd) return E_POINTER;
-        *hwnd = INT(LONG_PTR(m_window.m_hWnd));
-        return S_OK;
-    }
     STDMETHODIMP Close() override { return S_OK; }
-    STDMETHODIMP MoveWindow(INT x, INT y, INT width, INT height) override
-    {
-        skinctl::MoveControl(m_window.m_hWnd, x, y, width, height);
-        return S_OK;
-    }
-    STDMETHODIMP ShowWindow(VARIANT_BOOL show) override
-    {
-        skinctl::ShowControl(m_window.m_hWnd, show);
-        return S_OK;
-    }
-    STDMETHODIMP GetControlRect(RECT* rect) override
-    {
-        if (!rect) return E_POINTER;
-        *rect = skinctl::RectInParent(m_window.m_hWnd);
-        return S_OK;
-    }
     STDMETHODIMP SetNormalSkin(INT skin) override
     {
         if (m_data) m_data->normalSkin = skin;

@@ -120,9 +120,9 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
-class CTextOutputImpl : public comkit::Dispatch<ITextOutput>,
+class CTextOutputImpl : public skinctl::IdentifiedControl<ITextOutput, CTextOutputImpl>,
                         public comkit::Dispatch<IDetailsWndParent>,
-                        public skinctl::ControlPart {
+                        public skinctl::ControlPart<CTextOutputImpl> {
 public:
     COMKIT_BEGIN_MAP(CTextOutputImpl)
     COMKIT_INTERFACE(ITextOutput)
@@ -131,7 +131,8 @@ public:
     COMKIT_INTERFACE(IControl)
     COMKIT_END_MAP()
 
-    CTextOutputImpl() : skinctl::ControlPart(L"textoutput") {}
+    CTextOutputImpl() : skinctl::ControlPart<CTextOutputImpl>(L"textoutput") {}
+    int* IdentifierSlot() { return m_window ? &m_window->identifier : nullptr; }
     IControlSite* Site() const { return m_site; }
 
     STDMETHODIMP Init(IGlobalSettings* settings, ISkinManager* skins, IUnknown* parent, VARIANT_BOOL click) override
@@ -167,31 +168,9 @@ public:
         m_window->state = pm::GetDefaultSkinState(w);
         return S_OK;
     }
-    STDMETHODIMP GetHwnd(INT* hwnd) override
-    {
-        if (!hwnd) return E_POINTER;
-        *hwnd = INT(LONG_PTR(Hwnd()));
-        return S_OK;
-    }
     STDMETHODIMP Close() override
     {
         if (m_window) m_window->details.reset();
-        return S_OK;
-    }
-    STDMETHODIMP MoveWindow(INT x, INT y, INT width, INT height) override
-    {
-        skinctl::MoveControl(Hwnd(), x, y, width, height);
-        return S_OK;
-    }
-    STDMETHODIMP ShowWindow(VARIANT_BOOL show) override
-    {
-        skinctl::ShowControl(Hwnd(), show);
-        return S_OK;
-    }
-    STDMETHODIMP GetControlRect(RECT* rect) override
-    {
-        if (!rect) return E_POINTER;
-        *rect = skinctl::RectInParent(Hwnd());
         return S_OK;
     }
     STDMETHODIMP SetText(BSTR text) override
@@ -257,20 +236,9 @@ public:
                 *height = m_window->Element().GetTextSize(Measured()).cy;
         });
     }
-    STDMETHODIMP GetId(INT* identifier) override
-    {
-        if (!identifier) return E_POINTER;
-        *identifier = m_window ? m_window->identifier : -1;
-        return S_OK;
-    }
     STDMETHODIMP SetParent(IUnknown* parent) override
     {
         if (m_window) m_window->parent = pm::CInterfacePtr<ITextOutputParent>::Query(parent);
-        return S_OK;
-    }
-    STDMETHODIMP SetIdentifier(INT identifier) override
-    {
-        if (m_window) m_window->identifier = identifier;
         return S_OK;
     }
     STDMETHODIMP SetSupportClick(VARIANT_BOOL click) override
@@ -296,8 +264,9 @@ public:
         return comkit::GuardedVoid([&] { *size = m_window->Element().GetTextSize(Measured()); });
     }
 
-private:
     HWND Hwnd() const { return m_window ? m_window->m_hWnd : nullptr; }
+
+private:
     // An empty text measures as "X".
     std::string Measured() const { return m_window->text.empty() ? std::string("X") : m_window->text; }
 
@@ -380,9 +349,9 @@ public:
     LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
-class CMarqueeOutputImpl : public comkit::Dispatch<IMarqueeOutput>,
+class CMarqueeOutputImpl : public skinctl::IdentifiedControl<IMarqueeOutput, CMarqueeOutputImpl>,
                            public comkit::Dispatch<IDetailsWndParent>,
-                           public skinctl::ControlPart {
+                           public skinctl::ControlPart<CMarqueeOutputImpl> {
 public:
     COMKIT_BEGIN_MAP(CMarqueeOutputImpl)
     COMKIT_INTERFACE(IMarqueeOutput)
@@ -391,7 +360,8 @@ public:
     COMKIT_INTERFACE(IControl)
     COMKIT_END_MAP()
 
-    CMarqueeOutputImpl() : skinctl::ControlPart(L"marquee") {}
+    CMarqueeOutputImpl() : skinctl::ControlPart<CMarqueeOutputImpl>(L"marquee") {}
+    int* IdentifierSlot() { return m_window ? &m_window->identifier : nullptr; }
 
     STDMETHODIMP Init(IGlobalSettings* settings, ISkinManager* skins, IUnknown* parent, VARIANT_BOOL click) override
     {
@@ -423,31 +393,9 @@ public:
         m_window->StartTimer();
         return S_OK;
     }
-    STDMETHODIMP GetHwnd(INT* hwnd) override
-    {
-        if (!hwnd) return E_POINTER;
-        *hwnd = INT(LONG_PTR(Hwnd()));
-        return S_OK;
-    }
     STDMETHODIMP Close() override
     {
         if (m_window) m_window->details.reset();
-        return S_OK;
-    }
-    STDMETHODIMP MoveWindow(INT x, INT y, INT width, INT height) override
-    {
-        skinctl::MoveControl(Hwnd(), x, y, width, height);
-        return S_OK;
-    }
-    STDMETHODIMP ShowWindow(VARIANT_BOOL show) override
-    {
-        skinctl::ShowControl(Hwnd(), show);
-        return S_OK;
-    }
-    STDMETHODIMP GetControlRect(RECT* rect) override
-    {
-        if (!rect) return E_POINTER;
-        *rect = skinctl::RectInParent(Hwnd());
         return S_OK;
     }
     STDMETHODIMP SetText(BSTR text) override
@@ -497,20 +445,9 @@ public:
         if (m_window) m_window->TakeoverDetails(details, static_cast<IDetailsWndParent*>(this));
         return S_OK;
     }
-    STDMETHODIMP GetId(INT* identifier) override
-    {
-        if (!identifier) return E_POINTER;
-        *identifier = m_window ? m_window->identifier : -1;
-        return S_OK;
-    }
     STDMETHODIMP SetParent(IUnknown* parent) override
     {
         if (m_window) m_window->site = pm::CInterfacePtr<IControlSite>::Query(parent);
-        return S_OK;
-    }
-    STDMETHODIMP SetIdentifier(INT identifier) override
-    {
-        if (m_window) m_window->identifier = identifier;
         return S_OK;
     }
     STDMETHODIMP SetSupportClick(VARIANT_BOOL click) override
@@ -545,8 +482,9 @@ public:
     // The bitmap's width and the scroll offset, for tests and the paint.
     CMarqueeWindow* Window() const { return m_window.get(); }
 
-private:
     HWND Hwnd() const { return m_window ? m_window->m_hWnd : nullptr; }
+
+private:
     std::unique_ptr<CMarqueeWindow> m_window;
 };
 
