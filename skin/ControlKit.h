@@ -64,6 +64,23 @@ void PaintBuffered(HWND window, F draw)
     EndPaint(window, &ps);
 }
 
+// Answers WM_PAINT (between BeginPaint and EndPaint) and WM_PRINTCLIENT (on the
+// given device context) with paint(dc); false for any other message.
+template <class F>
+bool PaintMessage(HWND window, UINT msg, WPARAM wParam, F paint)
+{
+    if (msg == WM_PRINTCLIENT) {
+        paint(HDC(wParam));
+        return true;
+    }
+    if (msg != WM_PAINT) return false;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (dc) paint(dc);
+    EndPaint(window, &ps);
+    return true;
+}
+
 // Asks a mouse-tracking request (hover and leave) for the window.
 void TrackMouse(HWND window, DWORD hoverTime);
 

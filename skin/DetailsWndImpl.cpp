@@ -431,6 +431,7 @@ LRESULT CDetailsWndBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (m_dying || !m_state) return DefWindowProcA(m_hWnd, msg, wParam, lParam);
     comkit::ComPtr<IDetailsWnd> hold(static_cast<IDetailsWnd*>(this));
+    if (skinctl::PaintMessage(m_hWnd, msg, wParam, [&](HDC dc) { Paint(dc); })) return 0;
     switch (msg) {
     case WM_CREATE: {
         SetText(m_state->caption);
@@ -475,16 +476,6 @@ LRESULT CDetailsWndBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             Animate(false);
             CloseWindow();
         }
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_hWnd, &ps);
-        if (dc) Paint(dc);
-        EndPaint(m_hWnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(HDC(wParam));
         return 0;
     case WM_ERASEBKGND:
         return 1;

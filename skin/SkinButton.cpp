@@ -210,6 +210,7 @@ LRESULT CSkinButtonImpl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
     // The object stays alive while a callback runs, whatever the parent releases.
     comkit::ComPtr<IUnknown> hold(Identity());
     CSkinButtonData& d = *m_data;
+    if (skinctl::PaintMessage(w, msg, wParam, [&](HDC dc) { Paint(dc); })) return 0;
     switch (msg) {
     case WM_CREATE:
     case WM_SIZE:
@@ -217,16 +218,6 @@ LRESULT CSkinButtonImpl::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_DESTROY:
         if (d.pressed && GetCapture() == w) ReleaseCapture();
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(w, &ps);
-        if (dc) Paint(dc);
-        EndPaint(w, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(HDC(wParam));
         return 0;
     case WM_ERASEBKGND:
         return 1;

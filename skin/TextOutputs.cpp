@@ -553,19 +553,10 @@ LRESULT CMarqueeWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     comkit::ComPtr<IUnknown> hold(identity);
     if (OnMouse(msg, wParam, lParam)) return 0;
+    if (skinctl::PaintMessage(m_hWnd, msg, wParam, [&](HDC dc) { Paint(dc); })) return 0;
     switch (msg) {
     case WM_CREATE:
         Render();
-        return 0;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = BeginPaint(m_hWnd, &ps);
-        if (dc) Paint(dc);
-        EndPaint(m_hWnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(HDC(wParam));
         return 0;
     case WM_ERASEBKGND:
         return 1;
