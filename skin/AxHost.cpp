@@ -26,14 +26,9 @@ LONG BlockedDownloadFlags(bool showImages)
 
 namespace {
 
-// The blocker: the ambient download-control property and nothing else.
-class CScriptBlocker : public IDispatch {
+// An IDispatch known only by its numbers: no type information, no names.
+class CNumberedDispatch : public IDispatch {
 public:
-    COMKIT_BEGIN_MAP(CScriptBlocker)
-    COMKIT_INTERFACE(IDispatch)
-    COMKIT_END_MAP()
-
-    explicit CScriptBlocker(bool showImages) : m_images(showImages) {}
     STDMETHODIMP GetTypeInfoCount(UINT* count) override
     {
         if (!count) return E_POINTER;
@@ -46,6 +41,19 @@ public:
         return E_NOTIMPL;
     }
     STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+
+protected:
+    ~CNumberedDispatch() {}
+};
+
+// The blocker: the ambient download-control property and nothing else.
+class CScriptBlocker : public CNumberedDispatch {
+public:
+    COMKIT_BEGIN_MAP(CScriptBlocker)
+    COMKIT_INTERFACE(IDispatch)
+    COMKIT_END_MAP()
+
+    explicit CScriptBlocker(bool showImages) : m_images(showImages) {}
     STDMETHODIMP Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*, UINT*) override
     {
         if (id != DISPID_AMBIENT_DLCONTROL) return DISP_E_MEMBERNOTFOUND;
@@ -75,7 +83,7 @@ class CAxSite : public IOleClientSite,
                 public IOleInPlaceSite,
                 public IOleInPlaceFrame,
                 public IDocHostUIHandler,
-                public IDispatch {
+                public CNumberedDispatch {
 public:
     COMKIT_BEGIN_MAP(CAxSite)
     COMKIT_INTERFACE(IOleClientSite)
@@ -208,18 +216,6 @@ public:
     }
 
     // IDispatch: the ambient properties, answered by the ambient dispatch.
-    STDMETHODIMP GetTypeInfoCount(UINT* count) override
-    {
-        if (!count) return E_POINTER;
-        *count = 0;
-        return S_OK;
-    }
-    STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo** info) override
-    {
-        if (info) *info = nullptr;
-        return E_NOTIMPL;
-    }
-    STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
     STDMETHODIMP Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params, VARIANT* result,
                         EXCEPINFO* excep, UINT* arg) override
     {

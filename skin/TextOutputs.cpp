@@ -36,6 +36,19 @@ public:
     int identifier = -1;
     pm::CInterfacePtr<IDetailsWnd> details;
 
+    // What Init2 gives: the hand cursor follows the click support given here.
+    void Setup(Self* output, IUnknown* outputIdentity, IGlobalSettings* s, ISkinManager* m, IUnknown* parentObject,
+               VARIANT_BOOL click, int id)
+    {
+        self = output;
+        identity = outputIdentity;
+        settings = s;
+        skins = m;
+        parent = pm::CInterfacePtr<Parent>::Query(parentObject);
+        supportClick = pm::IsTrue(click);
+        cursor = LoadCursor(nullptr, supportClick ? IDC_HAND : IDC_ARROW);
+        identifier = id;
+    }
     pm::CSkinElementPtr Element() const { return skins ? skins.Get(skinItem, state) : pm::CSkinElementPtr(); }
     std::wstring WideText() const { return comkit::ToWide(text); }
 
@@ -145,13 +158,7 @@ public:
         return comkit::GuardedVoid([&] {
             std::unique_ptr<CTextWindow> w(new CTextWindow);
             w->owner = this;
-            w->self = static_cast<ITextOutput*>(this);
-            w->settings = settings;
-            w->skins = skins;
-            w->parent = pm::CInterfacePtr<ITextOutputParent>::Query(parent);
-            w->supportClick = pm::IsTrue(click);
-            w->cursor = LoadCursor(nullptr, w->supportClick ? IDC_HAND : IDC_ARROW);
-            w->identifier = identifier;
+            w->Setup(this, Identity(), settings, skins, parent, click, identifier);
             m_window = std::move(w);
         });
     }
@@ -372,14 +379,7 @@ public:
     {
         return comkit::GuardedVoid([&] {
             std::unique_ptr<CMarqueeWindow> w(new CMarqueeWindow);
-            w->self = static_cast<IMarqueeOutput*>(this);
-            w->identity = Identity();
-            w->settings = settings;
-            w->skins = skins;
-            w->parent = pm::CInterfacePtr<IMarqueeOutputParent>::Query(parent);
-            w->supportClick = pm::IsTrue(click);
-            w->cursor = LoadCursor(nullptr, w->supportClick ? IDC_HAND : IDC_ARROW);
-            w->identifier = identifier;
+            w->Setup(this, Identity(), settings, skins, parent, click, identifier);
             m_window = std::move(w);
         });
     }
