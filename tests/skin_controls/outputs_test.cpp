@@ -271,16 +271,26 @@ TEST_F(Outputs, TheMarqueeRendersWithItsOwnSkinItem)
     EXPECT_FALSE(skin.Requested(37));
 }
 
-TEST_F(Outputs, EachOutputsDispatchIsItsOwnInterface)
+TEST_F(Outputs, EachControlsDispatchIsItsOwnInterfaceAndItAnswersIControl)
 {
     Open(false);
     MakeText(true);
     MakeMarquee(100);
+    comkit::ComPtr<IListOutput> list;
+    skinctl::CreateListOutput(list.ReleaseAndGetAddressOf());
+    comkit::ComPtr<ISkinProgressBar> progress;
+    skinctl::CreateSkinProgressBar(progress.ReleaseAndGetAddressOf());
+    comkit::ComPtr<ISkinSlider> slider;
+    skinctl::CreateSkinSlider(slider.ReleaseAndGetAddressOf());
     struct Case {
         IUnknown* object;
         const wchar_t* method;
         const wchar_t* controlClass;
-    } cases[] = {{text.Get(), L"SetWrap", L"textoutput"}, {marquee.Get(), L"SetSpeed", L"marquee"}};
+    } cases[] = {{text.Get(), L"SetWrap", L"textoutput"},
+                 {marquee.Get(), L"SetSpeed", L"marquee"},
+                 {list.Get(), L"ShowRowSeparator", L"listoutput"},
+                 {progress.Get(), L"SetValue", L"progressbar"},
+                 {slider.Get(), L"SetRange", L"slidebar"}};
     for (const Case& c : cases) {
         comkit::ComPtr<IDispatch> d = comkit::Query<IDispatch>(c.object);
         ASSERT_TRUE(d);
