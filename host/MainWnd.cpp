@@ -4,6 +4,7 @@
 #include <pmutils/Texts.h>
 #include "BarChart.h"
 #include "CommandManager.h"
+#include "Controls.h"
 #include "GeneralSettings.h"
 #include "Graphics.h"
 #include "MainWndImpl.h"
@@ -334,32 +335,32 @@ STDMETHODIMP CMainWnd::CreatePanel(IPanel** panel, BSTR panelClass)
 
 STDMETHODIMP CMainWnd::CreateTextOutput(ITextOutput** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateTextOutput(control);
 }
 
 STDMETHODIMP CMainWnd::CreateListOutput(IListOutput** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateListOutput(control);
 }
 
 STDMETHODIMP CMainWnd::CreateMarqueeOutput(IMarqueeOutput** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateMarqueeOutput(control);
 }
 
 STDMETHODIMP CMainWnd::CreateSkinButton(ISkinButton** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateSkinButton(control);
 }
 
 STDMETHODIMP CMainWnd::CreateSkinProgressBar(ISkinProgressBar** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateSkinProgressBar(control);
 }
 
 STDMETHODIMP CMainWnd::CreateSkinSlider(ISkinSlider** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateSkinSlider(control);
 }
 
 STDMETHODIMP CMainWnd::CreateBarChart(IBarChart** control)
@@ -370,51 +371,47 @@ STDMETHODIMP CMainWnd::CreateBarChart(IBarChart** control)
 
 STDMETHODIMP CMainWnd::CreateDetailsWnd(IDetailsWnd** details)
 {
-    return NotAvailable(details);
+    return skinctl::CreateDetailsWnd(details);
 }
 
 STDMETHODIMP CMainWnd::CreateTextDetailsWnd(ITextDetailsWnd** details)
 {
-    return NotAvailable(details);
+    return skinctl::CreateTextDetailsWnd(details);
 }
 
 STDMETHODIMP CMainWnd::CreateLinkDetailsWnd(ILinkDetailsWnd** details)
 {
-    return NotAvailable(details);
+    return skinctl::CreateLinkDetailsWnd(details);
 }
 
 STDMETHODIMP CMainWnd::CreateHTMLDetailsWnd(IHTMLDetailsWnd** details)
 {
-    return NotAvailable(details);
+    return skinctl::CreateHTMLDetailsWnd(details);
 }
 
 STDMETHODIMP CMainWnd::CreateWebBrowserDetailsWnd(IWebBrowserDetailsWnd** details)
 {
-    return NotAvailable(details);
+    return skinctl::CreateWebBrowserDetailsWnd(details);
 }
 
-STDMETHODIMP CMainWnd::InteriorToDetailsSize(SIZE, BSTR, SIZE* size)
+STDMETHODIMP CMainWnd::InteriorToDetailsSize(SIZE interior, BSTR caption, SIZE* size)
 {
     if (!size) return E_POINTER;
-    // The outer size is measured with the details windows' skin items; it
-    // comes with the details windows.
-    size->cx = 0;
-    size->cy = 0;
-    return E_FAIL;
+    return comkit::GuardedVoid(
+        [&] { *size = skinctl::InteriorToDetailsSize(m_skins, interior, comkit::ToWideString(caption)); });
 }
 
 STDMETHODIMP CMainWnd::HideAllDetails()
 {
-    // No details window of this build is ever open.
+    skinctl::HideAllDetails();
     return S_OK;
 }
 
 STDMETHODIMP CMainWnd::IsDetailsDisplayed(BOOL* displayed)
 {
     if (!displayed) return E_POINTER;
-    // The whole 32-bit BOOL is written (-1 or 0), not only its low half. No
-    // details window of this build is ever open.
-    *displayed = FALSE;
+    // The whole 32-bit BOOL is written (-1 or 0), not only its low half.
+    *displayed = skinctl::IsDetailsDisplayed() ? -1 : 0;
     return S_OK;
 }
 

@@ -308,3 +308,23 @@ TEST_F(ComkitRegistration, RegistersAndRemovesTypeLibraryAndCoclass) {
 }
 
 }  // namespace
+
+TEST(Guarded, NoExceptionLeavesAComMethod)
+{
+    struct Case {
+        const char* what;
+        HRESULT (*body)();
+        HRESULT expected;
+    } cases[] = {
+        {"a result passes", [] { return comkit::Guarded([] { return S_FALSE; }); }, S_FALSE},
+        {"allocation failure", [] { return comkit::Guarded([]() -> HRESULT { throw std::bad_alloc(); }); },
+         E_OUTOFMEMORY},
+        {"any other exception",
+         [] { return comkit::Guarded([]() -> HRESULT { throw std::runtime_error("broken"); }); }, E_FAIL},
+        {"not even a non-standard one", [] { return comkit::Guarded([]() -> HRESULT { throw 42; }); }, E_FAIL},
+        {"a body without result", [] { return comkit::GuardedVoid([] {}); }, S_OK},
+        {"a body without result that throws",
+         [] { return comkit::GuardedVoid([] { std::vector<int> v; v.at(3); }); }, E_FAIL},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.expected, c.body()) << c.what;
+}

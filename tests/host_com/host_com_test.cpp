@@ -324,16 +324,36 @@ TEST_F(CreatorRegistry, ShutdownReleasesTheCreators)
 
 // ------------------------------------------------------------ control factory
 
-TEST(ControlFactory, MissingControlClassesFailCleanly)
+TEST(ControlFactory, HandsOutTheSkinnedControlsAndDetailsWindows)
 {
     HostPtr host = BareHost();
     IControlFactory* f = host.Get();
-    void* out = reinterpret_cast<void*>(1);
-    EXPECT_EQ(f->CreateTextOutput(reinterpret_cast<ITextOutput**>(&out)), E_FAIL);
-    EXPECT_EQ(out, nullptr);
-    out = reinterpret_cast<void*>(1);
-    EXPECT_EQ(f->CreateWebBrowserDetailsWnd(reinterpret_cast<IWebBrowserDetailsWnd**>(&out)), E_FAIL);
-    EXPECT_EQ(out, nullptr);
+    struct Case {
+        const char* what;
+        HRESULT (*make)(IControlFactory*, IUnknown**);
+    } cases[] = {
+        {"text", [](IControlFactory* f, IUnknown** o) { return f->CreateTextOutput((ITextOutput**)o); }},
+        {"list", [](IControlFactory* f, IUnknown** o) { return f->CreateListOutput((IListOutput**)o); }},
+        {"marquee", [](IControlFactory* f, IUnknown** o) { return f->CreateMarqueeOutput((IMarqueeOutput**)o); }},
+        {"button", [](IControlFactory* f, IUnknown** o) { return f->CreateSkinButton((ISkinButton**)o); }},
+        {"progress", [](IControlFactory* f, IUnknown** o) { return f->CreateSkinProgressBar((ISkinProgressBar**)o); }},
+        {"slider", [](IControlFactory* f, IUnknown** o) { return f->CreateSkinSlider((ISkinSlider**)o); }},
+        {"details", [](IControlFactory* f, IUnknown** o) { return f->CreateDetailsWnd((IDetailsWnd**)o); }},
+        {"text details",
+         [](IControlFactory* f, IUnknown** o) { return f->CreateTextDetailsWnd((ITextDetailsWnd**)o); }},
+        {"link details",
+         [](IControlFactory* f, IUnknown** o) { return f->CreateLinkDetailsWnd((ILinkDetailsWnd**)o); }},
+        {"HTML details",
+         [](IControlFactory* f, IUnknown** o) { return f->CreateHTMLDetailsWnd((IHTMLDetailsWnd**)o); }},
+        {"web details",
+         [](IControlFactory* f, IUnknown** o) { return f->CreateWebBrowserDetailsWnd((IWebBrowserDetailsWnd**)o); }},
+    };
+    for (const Case& c : cases) {
+        IUnknown* out = nullptr;
+        EXPECT_EQ(S_OK, c.make(f, &out)) << c.what;
+        ASSERT_NE(nullptr, out) << c.what;
+        out->Release();
+    }
     EXPECT_EQ(f->CreateSkinButton(nullptr), E_POINTER);
     EXPECT_EQ(f->HideAllDetails(), S_OK);
 }

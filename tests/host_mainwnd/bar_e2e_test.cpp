@@ -1,6 +1,7 @@
 // The real program on the staged installation: it shows the skinned bar at the
 // right edge of the screen and ends cleanly when the bar is closed.
 #include <gtest/gtest.h>
+#include <cstring>
 #include <string>
 #include "SkinParts.h"
 #include "SkinsManager.h"
@@ -72,6 +73,21 @@ TEST(BarEndToEnd, ShowsTheSkinnedBarOnTheRightEdge)
     const std::string shot = pmtest::BuildDir() + "\\mainwnd_bar.png";
     EXPECT_TRUE(pmtest::SaveScreenshot(shot));
     EXPECT_TRUE(pmtest::FileExists(shot));
+
+    // The start button with its caption sits at the top of the bar.
+    int buttons = 0, captions = 0;
+    RECT startButton = {0, 0, 0, 0};
+    for (HWND c = GetWindow(bar, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char cls[64] = "";
+        GetClassNameA(c, cls, sizeof cls);
+        if (!IsWindowVisible(c)) continue;
+        if (strcmp(cls, "class CSkinButtonImpl") == 0 && !buttons++) GetWindowRect(c, &startButton);
+        if (strcmp(cls, "class CTextOutputImpl") == 0) ++captions;
+    }
+    EXPECT_GE(buttons, 1) << "the start button";
+    EXPECT_GE(captions, 1) << "the start caption";
+    EXPECT_LT(startButton.top - rect.top, 40);
+    EXPECT_GT(startButton.right - startButton.left, 0);
 
     // Painted with the skin: inside the bar (away from the border and the
     // children) the screen shows the skin's background.
