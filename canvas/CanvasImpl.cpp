@@ -70,6 +70,7 @@ public:
     comkit::ComPtr<ISkinManager> m_skins;
     std::map<std::pair<std::string, std::string>, std::string> m_actions;
     std::vector<comkit::ComPtr<IControl>> m_registered;
+    std::vector<comkit::ComPtr<IControl>> m_hidden;  // shown as hidden once created
     comkit::ComPtr<comkit::Object<CCanvasSite>> m_site;
     bool m_closing = false;  // the window or the canvas object is on its way out
 };
@@ -105,6 +106,7 @@ LRESULT CCanvasImpl::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CREATE: {
         // Every control of the tree becomes a visible child window, then learns its site.
         m_canvas->Create(static_cast<INT>(reinterpret_cast<INT_PTR>(m_hWnd)), VARIANT_TRUE);
+        for (const auto& c : m_hidden) c->ShowWindow(VARIANT_FALSE);
         m_canvas->SetControlSite(m_site.Get());
         return 0;
     }
@@ -175,6 +177,18 @@ CCanvasImpl::~CCanvasImpl()
 const char* CCanvasImpl::WindowClassName() { return "class qv::CCanvasImpl"; }
 
 HWND CCanvasImpl::GetWindow() const { return m_impl->m_hWnd; }
+
+void CCanvasImpl::HideOnCreate(IControl* control)
+{
+    if (!control) return;
+    m_impl->m_hidden.emplace_back(control);
+    control->ShowWindow(VARIANT_FALSE);  // when its window exists already
+}
+
+void HideControlOnCreate(ICanvas* canvas, IControl* control)
+{
+    if (CCanvasImpl* impl = dynamic_cast<CCanvasImpl*>(canvas)) impl->HideOnCreate(control);
+}
 
 STDMETHODIMP CCanvasImpl::Init(IUnknown* host, INT hwndParent)
 {

@@ -72,6 +72,9 @@ public:
     void DoInvalidate() override;
 
     HWND GetWindow() const;
+    // Keeps the control hidden once the canvas has made its window (a control
+    // described with "visible" false has no window to hide before then).
+    void HideOnCreate(IControl* control);
 
 private:
     std::shared_ptr<Impl> m_impl;
@@ -83,5 +86,8 @@ HRESULT CreateCanvas(ICanvas** canvas);
 // The skin item of the empty background: mirrored at the left screen edge,
 // plain at the right edge and when the bar floats.
 int EmptyBackgroundItem(int screenEdge);
+
+// HideOnCreate on a canvas of this kind; other canvases are left alone.
+void HideControlOnCreate(ICanvas* canvas, IControl* control);
 
 }  // namespace qv
