@@ -37,6 +37,7 @@
 #include <pmutils/Registry.h>
 #include <pmutils/Texts.h>
 #include <pmutils/Thread.h>
+#include "CanvasCreators.h"
 
 
 SetLayeredWindowAttributesProc g_pSetLayeredWindowAttributes = nullptr;
@@ -322,10 +323,12 @@ int PelmoraMain(const std::string& commandLine)
     // The host object and the main window.
     comkit::Object<CMainWnd>* host = nullptr;
     HWND bar = nullptr;
+    qv::CCanvasCreators canvasCreators;
     if (SUCCEEDED(comkit::Object<CMainWnd>::Create(&host))) {
         host->Init(settings.Get(), skins.Get(), translator.Get(), commands.Get(), panels, settingsFolder,
                    parser.IsSet("procid"));
-        PMLOG << "No control or layout creators in this build: canvases cannot be built" << std::endl;
+        if (!canvasCreators.Start(static_cast<IPelmora*>(host)))
+            PMLOG << "The control and layout creators cannot be started: canvases cannot be built" << std::endl;
         if (CMainWnd::Impl* window = host->GetImpl())
             bar = window->Create(host, configPath, config.Get(), settingsDoc.Get());
     }
@@ -348,6 +351,7 @@ int PelmoraMain(const std::string& commandLine)
     }
 
     if (commands) commands->ReleaseTargets();
+    canvasCreators.Stop();
     config.Reset();
     settingsDoc.Reset();
     settings.Reset();

@@ -1,4 +1,5 @@
 #include "PluginDescriptor.h"
+#include "CanvasLookup.h"
 #include <pmutils/Paths.h>
 #include <pmutils/Texts.h>
 
@@ -79,8 +80,5 @@ std::string DescriptorRelativePath(const std::string& descriptorPath, const std:
 
 pm::CXmlNodePtr DescriptorCanvas(const pm::CXmlNodePtr& root, const std::string& canvasName)
 {
-    pm::CXmlNodePtr canvases = root.GetNode("canvases");
-    if (!canvases) return canvases;
-    pm::CXmlNodePtr canvas = canvases.GetNode("canvas[@name=" + canvasName + "]");
-    return canvas ? canvas : canvases;
+    return qv::FindCanvas(root, canvasName);
 }

@@ -62,6 +62,7 @@ pm::CXmlNodePtr DescriptorSection(const pm::CXmlNodePtr& root, const std::string
 // joined to the descriptor's folder.
 std::string DescriptorRelativePath(const std::string& descriptorPath, const std::string& file);
 
-// The description of a class's canvas: "canvases/canvas[@name=" + name + "]",
-// else the "canvases" element itself; null without "canvases".
+// The description of a class's canvas: the "canvas" child of "canvases" whose
+// "name" is the name, else "canvases" itself, with "srcfile" followed; null
+// without "canvases".
 pm::CXmlNodePtr DescriptorCanvas(const pm::CXmlNodePtr& root, const std::string& canvasName);

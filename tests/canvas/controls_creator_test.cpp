@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <pmtest.h>
 #include "BstrConv.h"
+#include "CanvasCreators.h"
 #include "CanvasImpl.h"
 #include "CommonControlsCreator.h"
 #include "CommonLayoutsCreator.h"
@@ -238,6 +239,32 @@ TEST_F(ControlsCreator, AControlDescribedHiddenStaysHiddenOnceTheCanvasWindowExi
     EXPECT_TRUE(visible(text));
     canvas.Query<IControl>()->Close();
     DestroyWindow(parent);
+}
+
+// What start-up does once the host object exists: both creators answer
+// through the host's control factory until they are stopped.
+TEST(CanvasCreators, StartRegistersBothCreatorsWithTheHostAndStopTakesThemBack)
+{
+    auto settings = Make<FakeSettings>();
+    auto skins = Make<FakeSkinManager>();
+    HostPtr host = Make<TestHost>();
+    host->InitWithoutWindow(settings.Get(), skins.Get(), nullptr, nullptr, nullptr, "C:\\nowhere\\", false);
+    IControlFactory* factory = static_cast<IControlFactory*>(host.Get());
+    ComPtr<IXmlNode> node = ParseXml("<canvas layout='flowlayout'><button id='b'/></canvas>");
+    ComPtr<IControl> made;
+    EXPECT_EQ(factory->CreateControl(Bstr("canvas").Get(), node.Get(), nullptr, made.ReleaseAndGetAddressOf()), E_FAIL);
+
+    qv::CCanvasCreators creators;
+    EXPECT_FALSE(creators.Start(nullptr));
+    ASSERT_TRUE(creators.Start(static_cast<IPelmora*>(host.Get())));
+    ASSERT_EQ(factory->CreateControl(Bstr("canvas").Get(), node.Get(), nullptr, made.ReleaseAndGetAddressOf()), S_OK);
+    ComPtr<IControl> button;
+    made.Query<ICanvas>()->GetControl(Bstr("b").Get(), button.ReleaseAndGetAddressOf());
+    EXPECT_EQ(ClassOf(button), "button");
+    creators.Stop();
+    for (const char* c : {"canvas", "button"})
+        EXPECT_EQ(factory->CreateControl(Bstr(c).Get(), node.Get(), nullptr, made.ReleaseAndGetAddressOf()), E_FAIL)
+            << c;
 }
 
 }  // namespace

@@ -77,6 +77,9 @@ TEST(PluginDescriptor, ReadsEverySection)
     EXPECT_FALSE(DescriptorClassDefaults(root, "alarm"));
     EXPECT_EQ(DescriptorCanvas(root, "face").GetAttributeDef("layout", ""), "flow");
     EXPECT_EQ(DescriptorCanvas(root, "missing").GetName(), "canvases");
+    // A name is compared with the "name" attributes, never put into a path.
+    EXPECT_EQ(DescriptorCanvas(root, "face' or '1'='1").GetName(), "canvases");
+    EXPECT_EQ(DescriptorCanvas(root, "]").GetName(), "canvases");
     EXPECT_TRUE(DescriptorSection(root, "scriptpanels"));
     EXPECT_TRUE(DescriptorSection(root, "commands"));
     EXPECT_EQ(DescriptorCompatibility(""), 0);
