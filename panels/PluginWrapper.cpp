@@ -1,4 +1,5 @@
 #include "PluginWrapper.h"
+#include "ScriptPanel.h"
 #include <pmutils/Log.h>
 #include <pmutils/MessageBox.h>
 #include <pmutils/Paths.h>
@@ -176,11 +177,10 @@ void CPluginWrapper::LoadCode(const pm::CXmlNodePtr& root, IPelmora* pelmora, in
         made = CreateFromClass(d, pelmora, plugin.ReleaseAndGetAddressOf());
         break;
     case CPluginDescriptor::kScript:
-        // Script panels come with the canvases; until then such a plug-in
-        // offers only the classes its "info" declares.
-        PMLOG << "No script plug-in in this build: " << GetName() << " has no code and only the panel classes of its info"
-              << std::endl;
-        return;
+        // A descriptor without code is run by the built-in script plug-in.
+        made = SUCCEEDED(CreateScriptPlugin(plugin.ReleaseAndGetAddressOf()));
+        if (!made) Report(pelmora, "The script plug-in cannot be started.");
+        break;
     }
     if (made && plugin) CallLoad(plugin.Get(), root, pelmora, cookie);
 }

@@ -263,7 +263,7 @@ TEST(PluginLoader, ComPluginsAreMadeByProgIdAndByClassId)
     EXPECT_TRUE(HasMark(dll, "Load cookie=1"));
 }
 
-TEST(PluginLoader, ADescriptorWithoutCodeKeepsOnlyItsInfoClasses)
+TEST(PluginLoader, ADescriptorWithoutCodeRunsOnTheScriptPlugin)
 {
     Folders f("loader-script");
     f.Descriptor("install\\plugins", "scripted",
@@ -275,14 +275,19 @@ TEST(PluginLoader, ADescriptorWithoutCodeKeepsOnlyItsInfoClasses)
     Host host(MakeManager(f, translator.Get()), translator.Get());
     host.panels->LoadPlugins(host.pelmora());
     EXPECT_TRUE(host.panels->FindClass("scriptpanel"));
-    EXPECT_TRUE(log.Contains("No script plug-in in this build: bare"));
     EXPECT_TRUE(boxes.boxes.empty());
     OwnerWindow owner;
     ECreateOutcome outcome = kCreated;
+    // The script plug-in makes the panel; a class without a canvas has no
+    // window to show, which is told in the log and in no message box.
     EXPECT_FALSE(host.panels->CreatePanelEx(owner.hwnd, host.pelmora(), host.parent(), "scriptpanel", nullptr, nullptr,
                                             &outcome));
     EXPECT_EQ(outcome, kFailed);
-    EXPECT_TRUE(log.Contains("No script plug-in in this build: scripted"));
-    ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_NE(boxes.boxes[0].text.find("IPanelCreator interface is not implemented."), std::string::npos);
+    EXPECT_TRUE(log.Contains("The panel class scriptpanel has no panel window")) << [&] {
+        std::string all;
+        for (const std::string& l : log.Lines()) all += l + "\n";
+        return all;
+    }();
+    EXPECT_TRUE(boxes.boxes.empty()) << (boxes.boxes.empty() ? "" : boxes.boxes[0].text);
+    EXPECT_FALSE(log.Contains("No script plug-in"));
 }
