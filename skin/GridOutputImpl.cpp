@@ -430,7 +430,11 @@ public:
     }
     STDMETHODIMP SetParent(IUnknown* parent) override
     {
-        if (m_window) m_window->site = pm::CInterfacePtr<IControlSite>::Query(parent);
+        // The one slot of IListOutput::SetParent and IControl::SetParent: a
+        // callback object becomes the parent, a control site the site.
+        if (!m_window) return S_OK;
+        if (auto p = pm::CInterfacePtr<IListOutputParent>::Query(parent)) m_window->parent = p;
+        if (auto site = pm::CInterfacePtr<IControlSite>::Query(parent)) m_window->site = site;
         return S_OK;
     }
     STDMETHODIMP SetAutoScrolling(VARIANT_BOOL on) override

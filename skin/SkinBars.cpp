@@ -1,5 +1,6 @@
 // The skin progress bar (a percentage bar) and the skin slide bar (a slider
 // drawn from "sliderBar" and "sliderButton").
+#include <algorithm>
 #include "ControlKit.h"
 #include "Controls.h"
 #include "GraphicsPtr.h"
@@ -194,6 +195,18 @@ public:
     }
     // The canvas's site draws the background under the slider when one is set.
     IControlSite* Site() const { return m_site; }
+    // In a layout the slider needs room for its track and its thumb.
+    STDMETHODIMP GetFitHeightEx(INT, INT* height) override
+    {
+        if (!height) return E_POINTER;
+        *height = 0;
+        if (!m_window || !m_window->skins) return S_OK;
+        return comkit::GuardedVoid([&] {
+            const int track = m_window->skins.Get(kSliderBarItem, 0).GetMetrics("height");
+            const SIZE thumb = m_window->skins.Get(kSliderButtonItem, 0).GetImageSize();
+            *height = std::max<int>(track, thumb.cy);
+        });
+    }
 
     STDMETHODIMP Init(ISkinManager* skins, IUnknown* parent) override { return Init2(skins, parent, -1); }
     STDMETHODIMP Init2(ISkinManager* skins, IUnknown* parent, INT identifier) override

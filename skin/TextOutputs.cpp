@@ -447,7 +447,11 @@ public:
     }
     STDMETHODIMP SetParent(IUnknown* parent) override
     {
-        if (m_window) m_window->site = pm::CInterfacePtr<IControlSite>::Query(parent);
+        // The one slot of IMarqueeOutput::SetParent and IControl::SetParent: a
+        // callback object becomes the parent, a control site the site.
+        if (!m_window) return S_OK;
+        if (auto p = pm::CInterfacePtr<IMarqueeOutputParent>::Query(parent)) m_window->parent = p;
+        if (auto site = pm::CInterfacePtr<IControlSite>::Query(parent)) m_window->site = site;
         return S_OK;
     }
     STDMETHODIMP SetSupportClick(VARIANT_BOOL click) override
