@@ -85,6 +85,9 @@ TEST(PanelsEndToEnd, PluginsOfBothFoldersLoadAndADisabledOneStaysUnloaded)
     std::string temp = folder + "\\temp";
     CreateDirectoryA(settings.c_str(), nullptr);
     CreateDirectoryA((settings + "\\plugins").c_str(), nullptr);
+    // The cookies counted below are those of these two plug-ins alone.
+    for (const char* sample : {"tally", "checklist"})
+        DeleteFileA((folder + "\\plugins\\" + sample + ".pmplugin").c_str());
     CopyPlugin(folder + "\\plugins\\shipped", "shipped");
     CopyPlugin(settings + "\\plugins\\mine", "mine");
     const std::string shippedMarks = folder + "\\plugins\\shipped\\shipped.dll.marks";
