@@ -54,18 +54,6 @@ protected:
         EXPECT_TRUE(c) << id;
         return c.Query<I>();
     }
-    std::vector<std::string> Registered(ICanvas* canvas)
-    {
-        std::vector<std::string> ids;
-        INT count = 0;
-        canvas->GetControlsCount(&count);
-        for (int i = 0; i < count; ++i) {
-            ComPtr<IControl> c;
-            canvas->GetControlByIndex(i, c.ReleaseAndGetAddressOf());
-            ids.push_back(IdOf(c.Get()));
-        }
-        return ids;
-    }
     std::string Action(ICanvas* canvas, const char* id, const char* event)
     {
         BSTR a = nullptr;
@@ -92,14 +80,14 @@ TEST_F(ControlsCreator, GeneratedIdsCountOnAcrossCanvasesAndClasses)
 {
     ComPtr<ICanvas> first = Build("<canvas layout='flowlayout'><textoutput/><textoutput/><textoutput/></canvas>");
     ASSERT_TRUE(first);
-    std::vector<std::string> ids = Registered(first);
+    std::vector<std::string> ids = RegisteredIds(first);
     ASSERT_EQ(ids.size(), 4u);  // three outputs and the flow layout
     const int base = Generated(ids[0]);
     EXPECT_EQ(ids[1], "control" + std::to_string(base + 1));
     EXPECT_EQ(ids[2], "control" + std::to_string(base + 2));
     ComPtr<ICanvas> second = Build("<canvas layout='flowlayout'><button/><slidebar id='given'/></canvas>");
     ASSERT_TRUE(second);
-    EXPECT_EQ(Registered(second), (std::vector<std::string>{"control" + std::to_string(base + 3), "given", "layout2"}));
+    EXPECT_EQ(RegisteredIds(second), (std::vector<std::string>{"control" + std::to_string(base + 3), "given", "layout2"}));
 }
 
 TEST_F(ControlsCreator, EveryClassIsMadeAsItsOwnControlAndAnswersIControl)
@@ -114,7 +102,7 @@ TEST_F(ControlsCreator, EveryClassIsMadeAsItsOwnControlAndAnswersIControl)
     EXPECT_TRUE((Get<ISkinProgressBar>(canvas.Get(), "p")));
     EXPECT_TRUE((Get<ISkinSlider>(canvas.Get(), "s")));
     EXPECT_TRUE((Get<ITextOutput>(canvas.Get(), "t")));
-    EXPECT_EQ(Registered(canvas), (std::vector<std::string>{"b", "l", "m", "p", "s", "t", "layout0"}));
+    EXPECT_EQ(RegisteredIds(canvas), (std::vector<std::string>{"b", "l", "m", "p", "s", "t", "layout0"}));
 }
 
 TEST_F(ControlsCreator, TextComesFromTheTrimmedBodyUnlessAnAttributeGivesIt)

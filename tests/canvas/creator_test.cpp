@@ -45,18 +45,6 @@ protected:
                   expected);
         return control.Query<ICanvas>();
     }
-    std::vector<std::string> Registered(ICanvas* canvas)
-    {
-        std::vector<std::string> ids;
-        INT count = 0;
-        canvas->GetControlsCount(&count);
-        for (int i = 0; i < count; ++i) {
-            ComPtr<IControl> c;
-            canvas->GetControlByIndex(i, c.ReleaseAndGetAddressOf());
-            ids.push_back(IdOf(c.Get()));
-        }
-        return ids;
-    }
     std::string Log() { return pmtest::ReadText(log); }
 
     HostPtr host;
@@ -108,7 +96,7 @@ TEST_F(LayoutsCreator, RegistersControlsAsTheyAreCompletedButNotTheCanvas)
         "  <textoutput id='c'/>"
         "</canvas>");
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(Registered(canvas), (std::vector<std::string>{"a", "b", "layout0", "c", "layout1"}));
+    EXPECT_EQ(RegisteredIds(canvas), (std::vector<std::string>{"a", "b", "layout0", "c", "layout1"}));
     EXPECT_EQ(IdOf(comkit::Query<IControl>(canvas)), "layout2");
 }
 
@@ -121,7 +109,7 @@ TEST_F(LayoutsCreator, SkipsElementsThatMakeNoControl)
         "  <gridlayout/><fixedlayout/><nosuchcontrol id='lost2'/><button id='b'/>"
         "</canvas>");
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(Registered(canvas), (std::vector<std::string>{"a", "b", "layout0"}));
+    EXPECT_EQ(RegisteredIds(canvas), (std::vector<std::string>{"a", "b", "layout0"}));
     for (const char* c : {"docklayout", "gridlayout", "fixedlayout"}) {
         ComPtr<IControl> none;
         ComPtr<IXmlNode> node = ParseXml("<x/>");
@@ -137,7 +125,7 @@ TEST_F(LayoutsCreator, ATakenIdIsNotPlacedButStaysRegistered)
     ComPtr<ICanvas> canvas = Build(
         "<canvas layout='flowlayout'><textoutput id='x' height='5'/><button id='x' height='7'/></canvas>");
     ASSERT_TRUE(canvas);
-    EXPECT_EQ(Registered(canvas), (std::vector<std::string>{"x", "x", "layout0"}));
+    EXPECT_EQ(RegisteredIds(canvas), (std::vector<std::string>{"x", "x", "layout0"}));
     ComPtr<IControl> placed;
     canvas->GetControl(Bstr("x").Get(), placed.ReleaseAndGetAddressOf());
     EXPECT_EQ(ClassOf(placed), "textoutput");
@@ -188,7 +176,7 @@ TEST_F(LayoutsCreator, AnswersNoEventHandlersAndNoOtherClasses)
     // A layout class without a creator gives an empty canvas.
     ComPtr<ICanvas> empty = Build("<canvas layout='nosuchlayout'><textoutput id='a'/></canvas>");
     ASSERT_TRUE(empty);
-    EXPECT_TRUE(Registered(empty).empty());
+    EXPECT_TRUE(RegisteredIds(empty).empty());
 }
 
 // ------------------------------------------------------------------ lookup

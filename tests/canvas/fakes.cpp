@@ -217,6 +217,19 @@ std::string IdOf(IControl* control)
     return comkit::Bstr::Attach(b).Ansi();
 }
 
+std::vector<std::string> RegisteredIds(ICanvas* canvas)
+{
+    std::vector<std::string> ids;
+    INT count = 0;
+    canvas->GetControlsCount(&count);
+    for (int i = 0; i < count; ++i) {
+        comkit::ComPtr<IControl> c;
+        canvas->GetControlByIndex(i, c.ReleaseAndGetAddressOf());
+        ids.push_back(IdOf(c.Get()));
+    }
+    return ids;
+}
+
 std::string ClassOf(IControl* control)
 {
     if (!control) return "(null)";

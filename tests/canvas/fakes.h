@@ -173,4 +173,6 @@ public:
 comkit::ComPtr<IXmlNode> ParseXml(const std::string& text);
 // A control's id, class and the ids of an ILayout's lookups, as plain text.
 std::string IdOf(IControl* control);
+// The ids of a canvas's registered controls, in registration order.
+std::vector<std::string> RegisteredIds(ICanvas* canvas);
 std::string ClassOf(IControl* control);
