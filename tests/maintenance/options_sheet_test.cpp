@@ -491,26 +491,32 @@ TEST_F(OptionsSheet, PluginsDialogHidesTheHostAndCancelStillDisables)
     EXPECT_EQ(boxes, (std::vector<std::string>{"The changes take effect when Pelmora starts again."}));
 }
 
-TEST_F(OptionsSheet, AboutPageOpensThePluginsDialog)
-{
-    FakePlugins list;
-    list.plugins = {Plugin("Weather", "Ann", "", "https://weather.example.invalid/")};
-    CAboutPage about(settings, Translator(), &list, folder);
-    int step = 0;
+// The user of an About page: presses its plug-ins command, lets play act in
+// the plug-ins dialog once and ends it with OK, then closes the sheet with OK.
+struct PluginsDialogUser {
+    const char* sheetCaption;
+    int aboutIndex;
+    std::function<void(HWND dialog)> play;
+    bool commandEnabled = false;
     bool dialogSeen = false;
-    User user([&]() {
-        HWND sheet = FindDialog("Test sheet");
+    int step = 0;
+
+    bool operator()()
+    {
+        HWND sheet = FindDialog(sheetCaption);
         if (!sheet)
             return false;
-        HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         if (step == 0) {
-            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, about::kPlugins)));
-            PostMessageA(page, WM_COMMAND, MAKEWPARAM(about::kPlugins, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(page, about::kPlugins)));
+            HWND about = Page(sheet, aboutIndex);
+            commandEnabled = IsWindowEnabled(GetDlgItem(about, about::kPlugins)) != FALSE;
+            PostMessageA(about, WM_COMMAND, MAKEWPARAM(about::kPlugins, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(about, about::kPlugins)));
             step = 1;
             return false;
         }
         if (HWND dialog = FindDialog("Plug-ins")) {
+            if (!dialogSeen && play)
+                play(dialog);
             dialogSeen = true;
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);
             return false;
@@ -519,11 +525,21 @@ TEST_F(OptionsSheet, AboutPageOpensThePluginsDialog)
             return false;
         Press(sheet, PSBTN_OK);
         return true;
-    });
+    }
+};
+
+TEST_F(OptionsSheet, AboutPageOpensThePluginsDialog)
+{
+    FakePlugins list;
+    list.plugins = {Plugin("Weather", "Ann", "", "https://weather.example.invalid/")};
+    CAboutPage about(settings, Translator(), &list, folder);
+    PluginsDialogUser player = {"Test sheet", 0, nullptr};
+    User user(std::ref(player));
     const PROPSHEETPAGEA* pages[] = {&about.Page()};
     options::RunPropertySheet(nullptr, "Test sheet", pages, 1);
     EXPECT_TRUE(User::Done());
-    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(player.commandEnabled);
+    EXPECT_TRUE(player.dialogSeen);
     EXPECT_TRUE(list.changes.empty());  // nothing unchecked: nothing changed, no message
     EXPECT_TRUE(boxes.empty());
 }
@@ -665,57 +681,34 @@ TEST_F(OptionsWithPlugins, TheAboutPageListsThePluginsAndAnUncheckedOneIsDisable
 {
     std::vector<std::string> names, paths;
     std::string author, homePage, description;
-    bool pluginsEnabled = false, dialogSeen = false;
-    int step = 0;
-    User user([&]() {
-        HWND sheet = FindDialog("Pelmora Options");
-        if (!sheet)
-            return false;
-        if (step == 0) {
-            HWND about = Page(sheet, 3);
-            pluginsEnabled = IsWindowEnabled(GetDlgItem(about, about::kPlugins)) != FALSE;
-            PostMessageA(about, WM_COMMAND, MAKEWPARAM(about::kPlugins, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(about, about::kPlugins)));
-            step = 1;
-            return false;
-        }
-        if (HWND dialog = FindDialog("Plug-ins")) {
-            if (dialogSeen)
-                return false;
-            dialogSeen = true;
-            HWND gridWindow = GetDlgItem(dialog, 331);
-            CGridCtrl grid(gridWindow);
-            int columns[2] = {0, 0};
-            grid.GetColumns(2, columns);
-            for (auto it = grid.GetRows(GCNR_FIRST); it != CGridCtrl::RowIterator::End(); it.Next()) {
-                const CPluginWrapperPtr plugin = panels->GetPlugin(int(grid.GetRowData(*it)));
-                names.push_back(plugin ? plugin->GetName() : "?");
-                paths.push_back(grid.GetItemText(*it, columns[1]));
-                if (names.back() == "weather") {
-                    grid.SelectRow(grid.GetCaretRow(), false);
-                    grid.SelectRow(*it, true);
-                    NMHDR changed = {gridWindow, 331, UINT(GCN_SELCHANGED)};
-                    SendMessageA(dialog, WM_NOTIFY, 331, reinterpret_cast<LPARAM>(&changed));
-                }
-                if (names.back() == "notes")
-                    grid.SetCheck(*it, columns[0], false);
+    PluginsDialogUser player = {"Pelmora Options", 3, [&](HWND dialog) {
+        HWND gridWindow = GetDlgItem(dialog, 331);
+        CGridCtrl grid(gridWindow);
+        int columns[2] = {0, 0};
+        grid.GetColumns(2, columns);
+        for (auto it = grid.GetRows(GCNR_FIRST); it != CGridCtrl::RowIterator::End(); it.Next()) {
+            const CPluginWrapperPtr plugin = panels->GetPlugin(int(grid.GetRowData(*it)));
+            names.push_back(plugin ? plugin->GetName() : "?");
+            paths.push_back(grid.GetItemText(*it, columns[1]));
+            if (names.back() == "weather") {
+                grid.SelectRow(grid.GetCaretRow(), false);
+                grid.SelectRow(*it, true);
+                NMHDR changed = {gridWindow, 331, UINT(GCN_SELCHANGED)};
+                SendMessageA(dialog, WM_NOTIFY, 331, reinterpret_cast<LPARAM>(&changed));
             }
-            author = Text(dialog, 332);
-            homePage = Text(dialog, 248);
-            description = Text(dialog, 249);
-            pmtest::SaveScreenshot(folder + "\\plugins.png", dialog);
-            PostMessageA(dialog, WM_COMMAND, IDOK, 0);
-            return false;
+            if (names.back() == "notes")
+                grid.SetCheck(*it, columns[0], false);
         }
-        if (!dialogSeen)
-            return false;
-        Press(sheet, PSBTN_OK);
-        return true;
-    });
+        author = Text(dialog, 332);
+        homePage = Text(dialog, 248);
+        description = Text(dialog, 249);
+        pmtest::SaveScreenshot(folder + "\\plugins.png", dialog);
+    }};
+    User user(std::ref(player));
     EXPECT_TRUE(host->GetImpl()->OnCommand("options"));
     EXPECT_TRUE(User::Done());
-    EXPECT_TRUE(pluginsEnabled);
-    ASSERT_TRUE(dialogSeen);
+    EXPECT_TRUE(player.commandEnabled);
+    ASSERT_TRUE(player.dialogSeen);
 
     // Every plug-in of the manager but the host's own entry, with its descriptor.
     std::string listed;
