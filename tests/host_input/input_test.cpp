@@ -397,6 +397,15 @@ protected:
         return -1;
     }
     IPelmora* Pelmora() { return static_cast<IPelmora*>(host); }
+    int CommandId(const char* name)
+    {
+        INT id = -1;
+        BSTR text = comkit::AllocBstr(name);
+        if (FAILED(services.commands->GetCommandId(text, &id)))
+            id = -1;
+        SysFreeString(text);
+        return id;
+    }
 
     std::string notesDll, laterDll;
 };
@@ -457,7 +466,9 @@ TEST_F(BarInputWithPlugins, APackageThatAddsAPanelBringsItsPluginIn)
                 {{"install.xml", "<install><filegroups><g destination=\"$PLUGINS\\clock\"><f name=\"clock.*\"/></g>"
                                  "</filegroups><actions><a cmd=\"ADDPANEL clockpanel\"/></actions></install>"},
                  {"clock.dll", dll},
-                 {"clock.pmplugin", "<plugin compatible='75' path='clock.dll' register='clockpanel'/>"}});
+                 {"clock.pmplugin", "<plugin compatible='75' path='clock.dll' register='clockpanel'>"
+                                    "<commands><command name='clock.settime'/></commands></plugin>"}});
+    EXPECT_EQ(CommandId("clock.settime"), -1);
     answers = {IDYES};
     Send(pm::CDC_OPEN_FILE, clock);
     ASSERT_EQ(boxes.size(), 2u);
@@ -470,6 +481,7 @@ TEST_F(BarInputWithPlugins, APackageThatAddsAPanelBringsItsPluginIn)
     EXPECT_NE(clockMarks.find("Load cookie=" + std::to_string(index) + " "), std::string::npos) << clockMarks;
     EXPECT_TRUE(panels->FindClass("clockpanel"));
     EXPECT_NE(Log().find("Plug-in folders scanned again: 1 new plug-in(s)"), std::string::npos);
+    EXPECT_GT(CommandId("clock.settime"), 0);  // its commands are known at once
 
     // A plug-in already listed but disabled: the package enables it, and it
     // is loaded now, once.
@@ -478,7 +490,9 @@ TEST_F(BarInputWithPlugins, APackageThatAddsAPanelBringsItsPluginIn)
         folder + "\\later.pmpackage",
         {{"install.xml", "<install><filegroups><g destination=\"$PLUGINS\\later\"><f name=\"later.pmplugin\"/></g>"
                          "</filegroups><actions><a cmd=\"ADDPANEL\"/></actions></install>"},
-         {"later.pmplugin", "<plugin compatible='75' path='later.dll' register='laterpanel'/>"}});
+         {"later.pmplugin", "<plugin compatible='75' path='later.dll' register='laterpanel'>"
+                            "<commands><command name='later.remind'/></commands></plugin>"}});
+    EXPECT_EQ(CommandId("later.remind"), -1);
     boxes.clear();
     answers = {IDYES};
     Send(pm::CDC_OPEN_FILE, later);
@@ -491,6 +505,7 @@ TEST_F(BarInputWithPlugins, APackageThatAddsAPanelBringsItsPluginIn)
         << laterMarks;
     EXPECT_EQ(laterMarks.find("Load "), laterMarks.rfind("Load "));
     EXPECT_TRUE(panels->FindClass("laterpanel"));
+    EXPECT_GT(CommandId("later.remind"), 0);
 }
 
 TEST_F(BarInputWithPlugins, AFileInUseDisablesTheNamedPluginForTheNextStart)
