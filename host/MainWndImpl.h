@@ -36,6 +36,7 @@ class CSkinsManagerImpl;
 class CTranslatorImpl;
 class CCommandManagerImpl;
 class CPanelsManager;
+struct CPluginResourceSinks;
 class CPanelWrapper;
 
 // Window class of the bar; a second instance finds the first by it.
@@ -226,6 +227,8 @@ private:
     void TrimWorkingSet();
     bool ConfirmInstall(const std::string& path);
     void OpenInPanel(const std::string& panelClass, const std::string& path);
+    // The managers that take the resources of plug-ins an installation brought.
+    CPluginResourceSinks PluginResourceSinks() const;
     int CurrentWidth() const;
     int DragWidthFromCursor();
 
