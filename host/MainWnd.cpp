@@ -6,6 +6,7 @@
 #include "GeneralSettings.h"
 #include "Graphics.h"
 #include "MainWndImpl.h"
+#include "PanelsManager.h"
 #include "SkinsManager.h"
 #include "TranslatorImpl.h"
 #include "XmlNode.h"
@@ -114,10 +115,12 @@ CTilePanelCallback* CMainWnd::TilePanelCallback() const
 STDMETHODIMP CMainWnd::GetPanel(BSTR panelClass, IUnknown** panel)
 {
     if (!panel) return E_POINTER;
-    // The hosted panels are looked up in the panel wrappers' list, which
-    // comes with the panel wrappers; until then no panel is hosted, and the
-    // out-parameter stays as the caller gave it.
-    (void)panelClass;
+    // Without a hosted panel of the class the out-parameter stays as given.
+    CPanelWrapper* wrapper = FindPanelWrapper(comkit::ToAnsi(panelClass));
+    if (wrapper && wrapper->GetPanel()) {
+        *panel = wrapper->GetPanel();
+        (*panel)->AddRef();
+    }
     return S_OK;
 }
 
@@ -207,13 +210,22 @@ STDMETHODIMP CMainWnd::Log(BSTR text)
     return S_OK;
 }
 
-STDMETHODIMP CMainWnd::RegisterPanel2(BSTR panelClass, BSTR, BSTR, INT, BSTR, BSTR, BSTR, BSTR, BSTR, INT, INT)
+STDMETHODIMP CMainWnd::RegisterPanel2(BSTR panelClass, BSTR panelCaption, BSTR panelDescription, INT himagelist,
+                                      BSTR panelIcon, BSTR panelCategory, BSTR categoryIcon, BSTR panelFiles,
+                                      BSTR panelCanvas, INT panelFlags, INT pluginCookie)
 {
-    // Panel classes are kept by the panels manager, which is not part of this
-    // build yet.
-    PMLOG << "RegisterPanel2: no panels manager to register the panel class " << comkit::ToAnsi(panelClass)
-          << std::endl;
-    return E_FAIL;
+    if (!m_panels) {
+        PMLOG << "RegisterPanel2: no panels manager to register the panel class " << comkit::ToAnsi(panelClass)
+              << std::endl;
+        return E_FAIL;
+    }
+    using comkit::ToAnsi;
+    HIMAGELIST images = reinterpret_cast<HIMAGELIST>(static_cast<INT_PTR>(himagelist));
+    return m_panels->RegisterPanelClass(ToAnsi(panelClass), ToAnsi(panelCaption), ToAnsi(panelDescription), images,
+                                        ToAnsi(panelIcon), ToAnsi(panelCategory), ToAnsi(categoryIcon),
+                                        ToAnsi(panelFiles), ToAnsi(panelCanvas), panelFlags, pluginCookie)
+               ? S_OK
+               : E_FAIL;
 }
 
 bool CMainWnd::AddPanelToRoot(const char* panelClass)

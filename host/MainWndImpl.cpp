@@ -1,4 +1,5 @@
 #include "MainWndImpl.h"
+#include "PluginStartup.h"
 #include "SettingsFiles.h"
 #include <pmutils/Display.h>
 #include <pmutils/Log.h>
@@ -314,7 +315,9 @@ HWND CMainWnd::Impl::Create(CMainWnd* host, const std::string& configPath, IXmlN
     ::ShowWindow(m_hWnd, SW_SHOWNOACTIVATE);
     ::UpdateWindow(m_hWnd);
 
-    if (!m_panels)
+    if (m_panels && m_host)
+        LoadPluginsAtStartup(m_host, *m_panels, configPath, configRoot);
+    else
         PMLOG << "No panels manager: plug-ins and saved panels not loaded (" << configPath << ")" << std::endl;
 
     // The bar starts expanded; an auto-hidden bar collapses once the cursor has

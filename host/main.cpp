@@ -23,6 +23,8 @@
 #include "CommandManager.h"
 #include "MainWnd.h"
 #include "MainWndImpl.h"
+#include "PanelsManager.h"
+#include "PluginStartup.h"
 
 #include <comkit/comkit.h>
 #include <pmcontrols/pmcontrols.h>
@@ -286,14 +288,16 @@ int PelmoraMain(const std::string& commandLine)
     commands.Attach(CCommandManagerImpl::Create());
     if (commands) commands->Load(configPath, config.Get(), nullptr);
 
-    // The panels manager with the plug-ins comes with the panels; until then
-    // the bar has no plug-ins, and so no plug-in resources to register.
-    std::shared_ptr<CPanelsManager> panels;
-    PMLOG << "No panels manager in this build: plug-ins are not loaded" << std::endl;
+    // The panels manager reads the plug-in descriptors; no plug-in code runs yet.
+    std::shared_ptr<CPanelsManager> panels(
+        CreatePanelsManager(static_cast<ITranslator*>(translator.Get()), settingsFolder, parser.IsSet("safemode")));
 
     // Rescan the skin and language folders.
     skins->GetSkinNames();
     GetLanguageNames();
+
+    for (int i = 0; i < panels->GetPluginCount(); ++i)
+        RegisterPluginResources(skins.Get(), translator.Get(), commands.Get(), *panels->GetPlugin(i));
 
     translator->SetCheckMode(parser.IsSet("check"));
 
@@ -325,6 +329,7 @@ int PelmoraMain(const std::string& commandLine)
             DispatchMessageA(&msg);
         }
         host->Shutdown();
+        panels->Unload();
         skins->FreeImpl();
         ShutdownDotNet();
     }

@@ -47,16 +47,6 @@ std::vector<BYTE> MakeDib(WORD bits, int width, int height, const std::vector<CO
     return dib;
 }
 
-COLORREF PixelOf(HBITMAP bitmap, int x, int y)
-{
-    HDC dc = CreateCompatibleDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    COLORREF c = GetPixel(dc, x, y);
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    return c;
-}
-
 SIZE SizeOf(HBITMAP bitmap)
 {
     BITMAP bm = {};
@@ -85,7 +75,7 @@ TEST(CommandBitmaps, StandardColoursTakeTheSystemColoursAtEveryDepth)
         EXPECT_EQ(SizeOf(b).cx, 5);
         EXPECT_EQ(SizeOf(b).cy, 3);
         for (int x = 0; x < 5; ++x)
-            EXPECT_EQ(PixelOf(b, x, 1), expected[x]) << "bits " << bits << " column " << x;
+            EXPECT_EQ(pmtest::PixelOf(b, x, 1), expected[x]) << "bits " << bits << " column " << x;
         DeleteObject(b);
     }
 }
@@ -104,7 +94,7 @@ TEST(CommandBitmaps, DataIsReadWithinItsBounds)
         EXPECT_EQ(MapBitmapSysColors(dib->data(), dib->size() - 1), nullptr);
     }
     HBITMAP b = MapBitmapSysColors(dib8.data(), dib8.size());
-    EXPECT_EQ(PixelOf(b, 1, 0), RGB(0, 0, 255));
+    EXPECT_EQ(pmtest::PixelOf(b, 1, 0), RGB(0, 0, 255));
     DeleteObject(b);
 
     // Headers that describe something else than a plain bitmap.
@@ -156,7 +146,7 @@ TEST(CommandBitmaps, ColourMasksAreFoundAfterOrInsideTheHeader)
         std::vector<BYTE> dib = MaskedDib(c.headerSize, c.bits, c.masks, c.red);
         HBITMAP b = MapBitmapSysColors(dib.data(), dib.size());
         ASSERT_NE(b, nullptr) << c.headerSize << " " << c.bits;
-        EXPECT_EQ(PixelOf(b, 0, 0), RGB(255, 0, 0)) << c.headerSize << " " << c.bits;
+        EXPECT_EQ(pmtest::PixelOf(b, 0, 0), RGB(255, 0, 0)) << c.headerSize << " " << c.bits;
         DeleteObject(b);
     }
     // A header too short to hold the masks it announces is refused.

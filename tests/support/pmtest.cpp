@@ -157,6 +157,16 @@ static bool PngEncoder(CLSID* clsid)
     return false;
 }
 
+COLORREF PixelOf(HBITMAP bitmap, int x, int y)
+{
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    COLORREF c = GetPixel(dc, x, y);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    return c;
+}
+
 bool SaveScreenshot(const std::string& pngPath, HWND window)
 {
     Gdiplus::GdiplusStartupInput in;

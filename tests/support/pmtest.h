@@ -41,6 +41,9 @@ const char* RegisterWindowClass(const char* name, WNDPROC proc = DefWindowProcA)
 // Pumps this thread's messages for about ms milliseconds.
 void Pump(DWORD ms);
 
+// The colour of one pixel of a bitmap.
+COLORREF PixelOf(HBITMAP bitmap, int x, int y);
+
 // Saves the whole screen as a PNG file (through GDI+).
 bool SaveScreenshot(const std::string& pngPath, HWND window = nullptr);
 

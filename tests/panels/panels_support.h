@@ -1,0 +1,111 @@
+#pragma once
+// Support of the panels tests: installation and settings folders with
+// descriptors and copies of the test plug-in, recorded message boxes, a
+// translator whose messages show their arguments, and the host object over a
+// panels manager.
+#include <windows.h>
+#include <pelmora.h>
+#include <comkit/comkit.h>
+#include <pmutils/MessageBox.h>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+#include "MainWnd.h"
+#include "PanelsManager.h"
+
+namespace paneltest {
+
+// Every message box is answered here: from the queue, else with the default.
+struct BoxRecorder {
+    BoxRecorder();
+    ~BoxRecorder();
+    std::vector<CMessageBoxRequest> boxes;
+    std::deque<int> answers;
+    int defaultAnswer = IDNO;
+    MessageBoxHandler previous;
+};
+
+// Messages read "M<id>(%1|%2)", so a test sees which message was filled with what.
+class FakeTranslator : public comkit::Dispatch<ITranslator> {
+public:
+    COMKIT_BEGIN_MAP(FakeTranslator)
+        COMKIT_INTERFACE(ITranslator)
+        COMKIT_INTERFACE_AS(IDispatch, ITranslator)
+    COMKIT_END_MAP()
+    STDMETHODIMP TranslateCommand(BSTR text, BSTR* translated) override;
+    STDMETHODIMP TranslateMenu(wireHMENU) override { return S_OK; }
+    STDMETHODIMP TranslateDialog(INT, BSTR dialogName) override;
+    STDMETHODIMP TranslateControl(BSTR, BSTR, BSTR* text) override;
+    STDMETHODIMP GetDialogCaption(BSTR, BSTR* caption) override;
+    STDMETHODIMP Date2string(SYSTEMTIME*, BSTR, INT, BSTR* text) override;
+    STDMETHODIMP Msg(BSTR id, BSTR* text) override;
+    STDMETHODIMP TranslateDialog2(IDialogTranslator*, BSTR) override { return S_OK; }
+    std::vector<std::string> dialogs;  // names given to TranslateDialog
+};
+
+// Settings with one text: ADDINS.
+class FakeSettings : public comkit::Dispatch<IGlobalSettings> {
+public:
+    COMKIT_BEGIN_MAP(FakeSettings)
+        COMKIT_INTERFACE(IGlobalSettings)
+        COMKIT_INTERFACE_AS(IDispatch, IGlobalSettings)
+    COMKIT_END_MAP()
+    STDMETHODIMP GetInt(EGlobalParam, INT* v) override;
+    STDMETHODIMP GetString(EGlobalParam p, BSTR* v) override;
+    STDMETHODIMP GetCodedString(EGlobalParam p, BSTR* v) override { return GetString(p, v); }
+    STDMETHODIMP SetInt(EGlobalParam, INT) override { return S_OK; }
+    STDMETHODIMP SetString(EGlobalParam, BSTR) override { return S_OK; }
+    STDMETHODIMP SetCodedString(EGlobalParam, BSTR) override { return S_OK; }
+    std::string addins = "addins.example.invalid/pelmora/";
+};
+
+// The text of a message of FakeTranslator.
+std::string Msg(int id, const std::string& a1 = std::string(), const std::string& a2 = std::string());
+
+// An installation folder and a settings folder under one scratch folder.
+struct Folders {
+    explicit Folders(const std::string& name);
+    std::string root, install, config;
+    // Writes a descriptor: folder is relative to root ("install\\plugins\\a").
+    std::string Descriptor(const std::string& folder, const std::string& name, const std::string& xml) const;
+    // Copies the test plug-in (or the DLL without entry point) into folder under the file name.
+    std::string Plugin(const std::string& folder, const std::string& file, bool withEntry = true) const;
+};
+
+// The marks a copy of the test plug-in wrote ("attach", "Load cookie=..").
+std::vector<std::string> Marks(const std::string& dllPath);
+bool HasMark(const std::string& dllPath, const std::string& prefix);
+
+// The host object over a manager (managers and services shared with the test).
+struct Host {
+    Host(const std::shared_ptr<CPanelsManager>& panels, FakeTranslator* translator = nullptr,
+         IGlobalSettings* settings = nullptr);
+    ~Host();
+    IPelmora* pelmora() const { return static_cast<IPelmora*>(object); }
+    IPanelParent* parent() const { return static_cast<IPanelParent*>(object); }
+    comkit::Object<CMainWnd>* object = nullptr;
+    std::shared_ptr<CPanelsManager> panels;
+};
+
+// A manager over the folders, with a FakeTranslator.
+std::shared_ptr<CPanelsManager> MakeManager(const Folders& folders, FakeTranslator* translator, bool safeMode = false);
+// A new FakeTranslator (one reference, the holder's).
+comkit::ComPtr<comkit::Object<FakeTranslator>> MakeTranslator();
+
+// A top-level window to own panels.
+struct OwnerWindow {
+    OwnerWindow();
+    ~OwnerWindow();
+    HWND hwnd = nullptr;
+};
+
+// The lines of this process's log written since the object was made.
+struct LogCapture {
+    LogCapture();
+    std::vector<std::string> Lines() const;
+    bool Contains(const std::string& text) const;
+    size_t start = 0;
+};
+
+}  // namespace paneltest
