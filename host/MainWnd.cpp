@@ -3,6 +3,7 @@
 #include <pmutils/Menu.h>
 #include <pmutils/Texts.h>
 #include "CommandManager.h"
+#include "Controls.h"
 #include "GeneralSettings.h"
 #include "Graphics.h"
 #include "MainWndImpl.h"
@@ -333,7 +334,7 @@ STDMETHODIMP CMainWnd::CreatePanel(IPanel** panel, BSTR panelClass)
 
 STDMETHODIMP CMainWnd::CreateTextOutput(ITextOutput** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateTextOutput(control);
 }
 
 STDMETHODIMP CMainWnd::CreateListOutput(IListOutput** control)
@@ -343,22 +344,22 @@ STDMETHODIMP CMainWnd::CreateListOutput(IListOutput** control)
 
 STDMETHODIMP CMainWnd::CreateMarqueeOutput(IMarqueeOutput** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateMarqueeOutput(control);
 }
 
 STDMETHODIMP CMainWnd::CreateSkinButton(ISkinButton** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateSkinButton(control);
 }
 
 STDMETHODIMP CMainWnd::CreateSkinProgressBar(ISkinProgressBar** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateSkinProgressBar(control);
 }
 
 STDMETHODIMP CMainWnd::CreateSkinSlider(ISkinSlider** control)
 {
-    return NotAvailable(control);
+    return skinctl::CreateSkinSlider(control);
 }
 
 STDMETHODIMP CMainWnd::CreateBarChart(IBarChart** control)

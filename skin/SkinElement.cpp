@@ -1,5 +1,6 @@
 #include "SkinElement.h"
 #include <comkit/comkit.h>
+#include <algorithm>
 
 using namespace Gdiplus;
 
@@ -55,20 +56,33 @@ public:
     {
         Graphics* g = GraphicsOf(graphics);
         if (!g || !rect) return E_INVALIDARG;
-        return m.parts.text->DrawText(*g, *rect, text ? text : L"", tabs, tabsCount, IsTrue(rightToLeft), m.undocked,
-                                      m.settings);
+        // The count is only a claim about the array: no stops without one, and
+        // never more than a line of text can use.
+        const int count = tabs ? std::min(std::max(tabsCount, 0), kMaxTabStops) : 0;
+        return comkit::Guarded([&] {
+            return m.parts.text->DrawText(*g, *rect, text ? text : L"", tabs, count, IsTrue(rightToLeft), m.undocked,
+                                          m.settings);
+        });
     }
     STDMETHODIMP DrawMultilineText(IGraphics* graphics, RECT* rect, BSTR text, BOOL rightToLeft) override
     {
         Graphics* g = GraphicsOf(graphics);
         if (!g || !rect) return E_INVALIDARG;
-        return m.parts.text->DrawMultilineText(*g, *rect, text ? text : L"", IsTrue(rightToLeft), m.undocked,
-                                               m.settings);
+        return comkit::Guarded([&] {
+            return m.parts.text->DrawMultilineText(*g, *rect, text ? text : L"", IsTrue(rightToLeft), m.undocked,
+                                                   m.settings);
+        });
     }
     STDMETHODIMP DrawRect(IGraphics* graphics, RECT* rect, IUnknown* panelParent, INT cookie) override
     {
         Graphics* g = GraphicsOf(graphics);
         if (!g || !rect) return S_OK;
+        return comkit::GuardedVoid([&] { DrawRectUnguarded(*g, graphics, *rect, panelParent, cookie); });
+    }
+    void DrawRectUnguarded(Graphics& gr, IGraphics* graphics, RECT& r, IUnknown* panelParent, INT cookie)
+    {
+        Graphics* g = &gr;
+        RECT* rect = &r;
         if (m.parts.fill->IsHollow()) {
             IPanelParent* parent = nullptr;
             if (panelParent && SUCCEEDED(panelParent->QueryInterface(IID_IPanelParent, (void**)&parent)) && parent) {
@@ -79,13 +93,12 @@ public:
             m.parts.fill->Draw(m.imageFolder, *g, *rect, *rect);
         }
         m.parts.outline->Draw(*g, *rect);
-        return S_OK;
     }
     STDMETHODIMP Fill(IGraphics* graphics, RECT* skinRect, RECT* targetRect) override
     {
         Graphics* g = GraphicsOf(graphics);
         if (!g || !skinRect || !targetRect) return E_INVALIDARG;
-        return m.parts.fill->Draw(m.imageFolder, *g, *skinRect, *targetRect);
+        return comkit::Guarded([&] { return m.parts.fill->Draw(m.imageFolder, *g, *skinRect, *targetRect); });
     }
     STDMETHODIMP Outline(IGraphics* graphics, RECT* rect) override
     {
@@ -206,7 +219,7 @@ public:
     {
         if (!size) return E_POINTER;
         *size = SIZE{0, 0};
-        return m.parts.text->GetTextSize(m.measure, text ? text : L"", size);
+        return comkit::Guarded([&] { return m.parts.text->GetTextSize(m.measure, text ? text : L"", size); });
     }
     STDMETHODIMP GetTextMargin(RECT* margins) override
     {
@@ -217,7 +230,8 @@ public:
     {
         if (!height) return E_POINTER;
         *height = 0;
-        return m.parts.text->GetTextHeight(m.measure, text ? text : L"", width, height);
+        return comkit::Guarded(
+            [&] { return m.parts.text->GetTextHeight(m.measure, text ? text : L"", width, height); });
     }
     STDMETHODIMP GetVAlign(ETextVAlign* v) override
     {

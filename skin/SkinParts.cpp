@@ -245,8 +245,33 @@ HRESULT CBitmapFill::GetImageMargins(int* l, int* t, int* r, int* b) const
 void DrawNinePart(Graphics& g, Image& image, const ImageAttributes* attr, int L, int T, int R, int B, int iw, int ih,
                   const RECT& D)
 {
+    // A stretched piece is cut out of the image first, so that its edges are
+    // sampled from itself and never from the neighbouring piece.
     auto piece = [&](int x, int y, int w, int h, int sx, int sy, int sw, int sh) {
-        g.DrawImage(&image, Rect(x, y, w, h), sx, sy, sw, sh, UnitPixel, attr);
+        if (w <= 0 || h <= 0 || sw <= 0 || sh <= 0) return;
+        if (w == sw && h == sh) {
+            g.DrawImage(&image, Rect(x, y, w, h), sx, sy, sw, sh, UnitPixel, attr);
+            return;
+        }
+        Bitmap cut(sw, sh, PixelFormat32bppARGB);
+        if (cut.GetLastStatus() != Ok) return;
+        {
+            Graphics cg(&cut);
+            cg.SetCompositingMode(CompositingModeSourceCopy);
+            cg.DrawImage(&image, Rect(0, 0, sw, sh), sx, sy, sw, sh, UnitPixel);
+        }
+        ImageAttributes edges;
+        edges.SetWrapMode(WrapModeTileFlipXY);
+        if (attr) edges.SetColorKey(Color(0xFFFF00FF), Color(0xFFFF00FF), ColorAdjustTypeDefault);
+        // Whole pixels at half coordinates: the piece covers every pixel of its
+        // destination, first and last row and column included.
+        PixelOffsetMode mode = g.GetPixelOffsetMode();
+        InterpolationMode interpolation = g.GetInterpolationMode();
+        g.SetPixelOffsetMode(PixelOffsetModeHalf);
+        if (sw == 1 || sh == 1 || w < sw || h < sh) g.SetInterpolationMode(InterpolationModeNearestNeighbor);
+        g.DrawImage(&cut, Rect(x, y, w, h), 0, 0, sw, sh, UnitPixel, &edges);
+        g.SetInterpolationMode(interpolation);
+        g.SetPixelOffsetMode(mode);
     };
     int cw = int(D.right - D.left) - R - L;
     int sw = iw - R - L;
@@ -258,16 +283,22 @@ void DrawNinePart(Graphics& g, Image& image, const ImageAttributes* attr, int L,
     int y2 = std::max<int>(D.bottom - B, y1);
     int sx2 = iw - R;
     int sy2 = ih - B;
-    piece(D.left, D.top, L, T, 0, 0, L, T);
-    if (cw > 0) piece(x1, D.top, cw, T, L, 0, sw, T);
-    piece(x2, D.top, R, T, sx2, 0, R, T);
+    // Inner pieces first, each reaching one pixel under its neighbours; the
+    // edges and corners drawn over them leave no row or column between pieces.
+    int ox = L > 0 ? 1 : 0, oy = T > 0 ? 1 : 0;
+    int ex = R > 0 ? 1 : 0, ey = B > 0 ? 1 : 0;
+    if (ch > 0 && cw > 0 && sw > 0 && sh > 0) piece(x1 - ox, y1 - oy, cw + ox + ex, ch + oy + ey, L, T, sw, sh);
     if (ch > 0) {
-        piece(D.left, y1, L, ch, 0, T, L, sh);
-        if (sw > 0) piece(x1, y1, cw, ch, L, T, sw - 1, sh - 1);
-        piece(x2, y1, R, ch, sx2, T, R, sh);
+        piece(D.left, y1 - oy, L, ch + oy + ey, 0, T, L, sh);
+        piece(x2, y1 - oy, R, ch + oy + ey, sx2, T, R, sh);
     }
+    if (cw > 0) {
+        piece(x1 - ox, D.top, cw + ox + ex, T, L, 0, sw, T);
+        piece(x1 - ox, y2, cw + ox + ex, B, L, sy2, sw, B);
+    }
+    piece(D.left, D.top, L, T, 0, 0, L, T);
+    piece(x2, D.top, R, T, sx2, 0, R, T);
     piece(D.left, y2, L, B, 0, sy2, L, B);
-    if (cw > 0) piece(x1, y2, cw, B, L, sy2, sw, B);
     piece(x2, y2, R, B, sx2, sy2, R, B);
 }
 
@@ -290,11 +321,13 @@ HRESULT CBitmapFill::Draw(const std::string& folder, Graphics& g, const RECT& sk
     if (m_style != 5 && m_style != 6) return S_OK;
     int w = skinRect.right - skinRect.left, h = skinRect.bottom - skinRect.top;
     if (w <= 0 || h <= 0) return S_OK;
-    Bitmap off(w, h, &g);
+    // The image is composed on a transparent bitmap: partly transparent pixels
+    // then blend with what lies under the target, never with the key colour.
+    Bitmap off(w, h, PixelFormat32bppARGB);
     if (off.GetLastStatus() != Ok) return S_OK;
     {
         Graphics og(&off);
-        og.Clear(Color(0xFFFF00FF));
+        og.Clear(Color(0x00000000));
         ImageAttributes wrap;
         MagentaKey(wrap);
         // Stretching samples the image's edge pixels: a stretched image keeps its

@@ -138,6 +138,9 @@ void DrawNinePart(Gdiplus::Graphics& g, Gdiplus::Image& image, const Gdiplus::Im
                   int r, int b, int iw, int ih, const RECT& dest);
 
 // ---------------------------------------------------------------- text
+// The most tab stops one line of text is drawn with.
+const int kMaxTabStops = 64;
+
 class CText {
 public:
     CText();
@@ -162,6 +165,7 @@ public:
     virtual HRESULT SetTextColor(DWORD color);
     virtual HRESULT SetAlign(int align);
     virtual HRESULT SetVAlign(int valign);
+    // tabs holds tabCount stops (at most kMaxTabStops).
     virtual HRESULT DrawText(Gdiplus::Graphics& g, const RECT& rect, const wchar_t* text, const int* tabs,
                              int tabCount, bool rightToLeft, bool undocked, IGlobalSettings* settings) const;
     virtual HRESULT DrawMultilineText(Gdiplus::Graphics& g, const RECT& rect, const wchar_t* text, bool rightToLeft,

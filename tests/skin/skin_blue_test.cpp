@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <set>
+#include <vector>
 #include "SkinNode.h"
 #include "SkinParts.h"
 #include "SkinTables.h"
@@ -334,9 +335,63 @@ TEST_F(BlueSkin, SamplePicture)
     for (int yy = 0; yy < H; yy += 3)
         for (int xx = 0; xx < W; xx += 3) colours.insert(px[yy * W + xx] & 0xFFFFFF);
     EXPECT_GT(colours.size(), 200u);
+    // No pixel shows the image key colour: semi-transparent edges blend with
+    // what lies under them.
+    int magenta = 0;
+    for (int i = 0; i < W * H; ++i) {
+        int r = (px[i] >> 16) & 0xFF, gr = (px[i] >> 8) & 0xFF, bl = px[i] & 0xFF;
+        if (r > 0x90 && bl > 0x90 && gr < r / 2 && gr < bl / 2) ++magenta;
+    }
+    EXPECT_EQ(0, magenta);
     // The bar's background and a caption are where the layout put them.
     EXPECT_NE(0x3A3F47u, px[200 * W + 100] & 0xFFFFFF);
     SelectObject(dc, old);
     DeleteObject(dib);
     DeleteDC(dc);
+}
+
+TEST_F(BlueSkin, NinePartItemsLeaveNoSeamInsideTheirRectangle)
+{
+    const DWORD sentinel = 0xFF01FE01;
+    int checked = 0;
+    for (int id = 0; id < skin::kItemCount; ++id) {
+        auto e = Get(id);
+        EFillStyle style = fillSolid;
+        e->GetFillStyle(&style);
+        INT l = 0, t = 0, r = 0, b = 0;
+        e->GetImageMargins(&l, &t, &r, &b);
+        if (style != 5 || (!l && !t && !r && !b)) continue;
+        ++checked;
+        const int w = 150, h = 40;
+        Canvas c(w, h, sentinel);
+        RECT rc = {0, 0, w, h};
+        e->Fill(c.graphics, &rc, &rc);
+        // A row or column between the sizing margins left entirely uncovered is a seam.
+        int seams = 0;
+        for (int y = t; y < h - b; ++y) {
+            bool open = true;
+            for (int x = l; x < w - r && open; ++x) open = c.Pixel(x, y) == sentinel;
+            seams += open;
+        }
+        for (int x = l; x < w - r; ++x) {
+            bool open = true;
+            for (int y = t; y < h - b && open; ++y) open = c.Pixel(x, y) == sentinel;
+            seams += open;
+        }
+        EXPECT_EQ(0, seams) << skin::ItemName(id);
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST_F(BlueSkin, DrawTextReadsNoMoreTabStopsThanALineCanUse)
+{
+    Canvas c(200, 30, 0xFF000000);
+    RECT rc = {0, 0, 200, 30};
+    comkit::Bstr text(L"a\tb\tc");
+    // Far more stops claimed than exist: drawn with a bounded count, no fault
+    // and no exception out of the call.
+    std::vector<INT> stops(skin::kMaxTabStops, 20);
+    for (INT claimed : {INT(0x7FFFFFFF), INT(100000), INT(-5)})
+        EXPECT_EQ(S_OK, Get(sePanel)->DrawText(c.graphics, &rc, text.Get(), stops.data(), claimed, 0)) << claimed;
+    EXPECT_EQ(S_OK, Get(sePanel)->DrawText(c.graphics, &rc, text.Get(), nullptr, 0x7FFFFFFF, 0));
 }

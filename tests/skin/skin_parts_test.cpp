@@ -228,6 +228,67 @@ TEST_F(SkinImageFill, NinePartIntoANarrowRectangleStartsTheRightColumnAtTheLeftM
     EXPECT_EQ(39, r.right);
 }
 
+// A 30x30 image: a 10-pixel frame around a centre of another colour.
+bool WriteFramedPng(const std::string& path, DWORD frame, DWORD centre)
+{
+    Gdiplus::Bitmap b(30, 30, PixelFormat32bppARGB);
+    {
+        Graphics g(&b);
+        g.Clear(Gdiplus::Color(frame));
+        Gdiplus::SolidBrush brush{Gdiplus::Color(centre)};
+        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
+        g.FillRectangle(&brush, 10, 10, 10, 10);
+    }
+    return SavePng(b, path);
+}
+
+// Red and blue both well above green: a pixel the magenta key colour leaked into.
+bool MagentaDominant(DWORD p)
+{
+    int r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    return r > g + 60 && b > g + 60;
+}
+
+TEST_F(SkinImageFill, PartlyTransparentPixelsDrawWithoutAMagentaFringe)
+{
+    // 30x30: a half-transparent blue border around an opaque green centre.
+    ASSERT_TRUE(WriteFramedPng(dir + "\\soft.png", 0x800000FF, 0xFF00C000));
+    struct Case {
+        const char* what;
+        int margin;
+    } cases[] = {{"stretched", 0}, {"nine-part", 10}};
+    for (const Case& k : cases) {
+        Canvas c(100, 60, 0xFF000000);
+        CBitmapFill fill(5, "soft.png", false, k.margin, k.margin, k.margin, k.margin);
+        fill.Draw(dir, *c.g, RECT{0, 0, 100, 60}, RECT{0, 0, 100, 60});
+        int magenta = 0;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 100; ++x) magenta += MagentaDominant(c.Pixel(x, y));
+        EXPECT_EQ(0, magenta) << k.what;
+        // The half-transparent corner blends with the canvas, not with the key colour.
+        DWORD corner = c.Pixel(1, 1);
+        EXPECT_LT((corner >> 16) & 0xFF, 0x20u) << k.what;
+        EXPECT_GT(corner & 0xFF, 0x60u) << k.what;
+    }
+}
+
+TEST_F(SkinImageFill, NinePartCentreCoversItsWholeRectangle)
+{
+    // A green centre inside a 10-pixel blue frame: no row or column of the
+    // centre may stay uncovered, at any size.
+    ASSERT_TRUE(WriteFramedPng(dir + "\\solid-centre.png", 0xFF0000FF, 0xFF00FF00));
+    for (SIZE size : {SIZE{100, 60}, SIZE{31, 23}, SIZE{200, 21}}) {
+        Canvas c(size.cx, size.cy, 0xFF000000);
+        CBitmapFill fill(5, "solid-centre.png", false, 10, 10, 10, 10);
+        fill.Draw(dir, *c.g, RECT{0, 0, size.cx, size.cy}, RECT{0, 0, size.cx, size.cy});
+        int uncovered = 0;
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x) uncovered += c.Pixel(x, y) == 0xFF000000u;
+        EXPECT_EQ(0, uncovered) << size.cx << " x " << size.cy;
+        EXPECT_EQ(0xFF00FF00u, c.Pixel(size.cx - 11, size.cy - 11)) << size.cx << " x " << size.cy;
+    }
+}
+
 TEST_F(SkinImageFill, MissingImageFallsBackToTheIconsFolderThenDrawsNothing)
 {
     std::string install = pmtest::ScratchDir("install");

@@ -34,6 +34,9 @@
 // when the executable has none. TypeInfoOf(iid) gives one interface's type
 // information.
 //
+// No exception leaves a COM method: Guarded([&] { ... }) turns one into
+// E_OUTOFMEMORY or E_FAIL at the boundary.
+//
 // Values: ComPtr<T> (AddRef on copy, ReleaseAndGetAddressOf() for out-
 // parameters, As/Query for QueryInterface), Bstr (owns a BSTR; Ansi()/Wide();
 // Out() for out-parameters), Variant (owns a VARIANT), AllocBstr(text) for
@@ -52,3 +55,4 @@
 #include "object.h"
 #include "dispatch.h"
 #include "server.h"
+#include "guard.h"

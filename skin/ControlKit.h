@@ -1,0 +1,137 @@
+#pragma once
+// What every skinned control window shares: its window class, the window
+// rectangle in parent coordinates, painting through a memory device context
+// and a graphics object over a device context.
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+#include <pelmora.h>
+#include <comkit/comkit.h>
+#include <pmutils/Window.h>
+#include <string>
+#include "InterfacePtr.h"
+
+namespace skinctl {
+
+// Registers the window class of T under name once per process (a class of that
+// name registered earlier is replaced), with the arrow cursor and no brush.
+template <class T>
+void RegisterControlClass(const char* name, UINT style, bool arrowCursor = true)
+{
+    static bool registered = false;
+    if (registered) return;
+    KWindow::RegisterWindowClass(name, style, KWindowClass<T>::WndProc,
+                                 arrowCursor ? LoadCursor(nullptr, IDC_ARROW) : nullptr);
+    registered = true;
+}
+
+// The window rectangle in the client coordinates of its parent.
+RECT RectInParent(HWND window);
+// Moves and repaints (nothing for a missing window).
+void MoveControl(HWND window, int x, int y, int width, int height);
+// SW_SHOWNOACTIVATE for a true VARIANT_BOOL, else SW_HIDE.
+void ShowControl(HWND window, VARIANT_BOOL show);
+
+// A graphics object over a device context (null when it cannot be made).
+pm::CInterfacePtr<IGraphics> GraphicsFor(HDC dc);
+
+// Paints a WM_PAINT through a memory device context as large as the right and
+// bottom of the paint rectangle; draw(dc, paintRect) draws into it.
+template <class F>
+void PaintBuffered(HWND window, F draw)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window, &ps);
+    if (!dc) return;
+    RECT paint = ps.rcPaint;
+    RECT client;
+    GetClientRect(window, &client);
+    if (IsRectEmpty(&paint)) paint = client;
+    int w = paint.right > 0 ? paint.right : 1, h = paint.bottom > 0 ? paint.bottom : 1;
+    HDC mem = CreateCompatibleDC(dc);
+    HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
+    if (mem && bmp) {
+        HGDIOBJ old = SelectObject(mem, bmp);
+        draw(mem, paint);
+        BitBlt(dc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, mem, paint.left,
+               paint.top, SRCCOPY);
+        SelectObject(mem, old);
+    } else {
+        draw(dc, paint);
+    }
+    if (bmp) DeleteObject(bmp);
+    if (mem) DeleteDC(mem);
+    EndPaint(window, &ps);
+}
+
+// Asks a mouse-tracking request (hover and leave) for the window.
+void TrackMouse(HWND window, DWORD hoverTime);
+
+// Signed mouse coordinates of a message.
+inline POINT MousePoint(LPARAM lParam)
+{
+    POINT p = {short(LOWORD(lParam)), short(HIWORD(lParam))};
+    return p;
+}
+
+// What every control a canvas hosts answers as IControl beyond the methods it
+// shares with its own interface: its id, its class name and its site. The
+// control overrides Invalidate and the fit sizes where it measures.
+class ControlPart : public comkit::Dispatch<IControl> {
+public:
+    explicit ControlPart(const wchar_t* className) : m_className(className) {}
+
+    STDMETHODIMP Init(BSTR id) override
+    {
+        return comkit::GuardedVoid([&] { m_controlId = comkit::ToWideString(id); });
+    }
+    STDMETHODIMP GetClass(BSTR* name) override
+    {
+        if (!name) return E_POINTER;
+        *name = SysAllocString(m_className);
+        return *name ? S_OK : E_OUTOFMEMORY;
+    }
+    STDMETHODIMP GetControlId(BSTR* id) override
+    {
+        if (!id) return E_POINTER;
+        *id = comkit::AllocBstr(m_controlId);
+        return S_OK;
+    }
+    STDMETHODIMP Invalidate() override { return S_OK; }
+    STDMETHODIMP GetFitHeightEx(INT, INT* height) override
+    {
+        if (!height) return E_POINTER;
+        *height = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetFitWidthEx(INT, INT* width) override
+    {
+        if (!width) return E_POINTER;
+        *width = 0;
+        return S_OK;
+    }
+    STDMETHODIMP GetFitSize(SIZE* size) override
+    {
+        if (!size) return E_POINTER;
+        *size = SIZE{0, 0};
+        return S_OK;
+    }
+    STDMETHODIMP SetControlSite(IControlSite* site) override
+    {
+        m_site = site;
+        return S_OK;
+    }
+    STDMETHODIMP OnPaintEvent(IGraphics*) override { return S_OK; }
+    STDMETHODIMP OnMouseEvent(EMouseEvent, VARIANT_BOOL, POINT) override { return S_OK; }
+
+protected:
+    ~ControlPart() {}
+    const wchar_t* m_className;
+    std::wstring m_controlId;
+    pm::CInterfacePtr<IControlSite> m_site;
+};
+
+// The wide text of a BSTR and back.
+inline std::wstring Wide(BSTR b) { return comkit::ToWideString(b); }
+
+}  // namespace skinctl
