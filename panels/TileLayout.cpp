@@ -197,4 +197,19 @@ int DraggedHeight(int startHeight, int startY, int y)
     return std::max(0, startHeight + y - startY);
 }
 
+std::vector<std::string> ContextMenuNames(bool onChild, bool parentGroupMenu, bool autoHide)
+{
+    std::vector<std::string> names;
+    names.push_back(onChild ? "tp" : "tpempty");
+    if (parentGroupMenu)
+        names.push_back("group");
+    names.push_back(autoHide ? "pelmora1" : "pelmora2");
+    return names;
+}
+
+const char* IconMenuName(bool expanded)
+{
+    return expanded ? "tpaneliconmenu_expanded" : "tpaneliconmenu_collapsed";
+}
+
 }  // namespace tilelayout

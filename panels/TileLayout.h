@@ -4,6 +4,7 @@
 // scroll, what the mouse is over and where a dragged panel would land. Pure
 // functions over plain numbers, so the group window only feeds them.
 #include <windows.h>
+#include <string>
 #include <vector>
 
 namespace tilelayout {
@@ -95,5 +96,12 @@ RECT IconRect(const RECT& caption, int cx, int cy, int topMargin, int rightMargi
 
 // The tile's new height while its lower gap is dragged: never below 0.
 int DraggedHeight(int startHeight, int startY, int y);
+
+// The command manager's menus a right-click appends, in order: the child's or
+// the empty group's, the group menu when the parent group can size this one,
+// and the bar's menu (with or without auto-hide).
+std::vector<std::string> ContextMenuNames(bool onChild, bool parentGroupMenu, bool autoHide);
+// The menu of a caption's icon.
+const char* IconMenuName(bool expanded);
 
 }  // namespace tilelayout

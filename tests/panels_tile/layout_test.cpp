@@ -228,3 +228,18 @@ TEST(TileLayout, DraggedHeightNeverNegative)
     for (auto& c : cases)
         EXPECT_EQ(c.height, DraggedHeight(c.start, c.y0, c.y)) << c.y;
 }
+
+TEST(TileLayout, MenusMadeUp)
+{
+    typedef std::vector<std::string> Names;
+    struct { bool child, group, autoHide; Names names; } cases[] = {
+        {true, false, false, Names{"tp", "pelmora2"}},
+        {false, false, true, Names{"tpempty", "pelmora1"}},
+        {true, true, true, Names{"tp", "group", "pelmora1"}},
+        {false, true, false, Names{"tpempty", "group", "pelmora2"}},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(c.names, ContextMenuNames(c.child, c.group, c.autoHide)) << c.child << c.group << c.autoHide;
+    EXPECT_STREQ("tpaneliconmenu_expanded", IconMenuName(true));
+    EXPECT_STREQ("tpaneliconmenu_collapsed", IconMenuName(false));
+}
