@@ -1,12 +1,13 @@
 #include "tile_support.h"
 #include "SkinParts.h"
 #include "SkinsManager.h"
+#include "PluginStartup.h"
 #include "XmlNode.h"
 #include "pmtest.h"
 
 namespace tiletest {
 
-Rig::Rig(const std::string& name, const std::string& classes) : folders(name)
+Rig::Rig(const std::string& name, const std::string& classes, bool enabled) : folders(name)
 {
     translator = paneltest::MakeTranslator();
     comkit::Object<Settings>* s = nullptr;
@@ -26,11 +27,17 @@ Rig::Rig(const std::string& name, const std::string& classes) : folders(name)
     CopyFileA((pmtest::TestBinDir() + "\\pmtile_plugin.dll").c_str(), (dir + "\\tiles.dll").c_str(), FALSE);
     folders.Descriptor("install\\plugins", "tiles",
                        "<plugin compatible='75' path='tiles.dll' register='" + classes + "'/>");
+    // A run that was stopped half-way leaves its crash marker: start clean.
+    DeleteFileA((folders.config + "\\pelmora.crash").c_str());
     manager = paneltest::MakeManager(folders, translator.Get());
     comkit::Object<CMainWnd>::Create(&host);
     host->InitWithoutWindow(settings.Get(), skins, translator.Get(), nullptr, manager,
                             pmtest::ScratchDir(name + "-host"), false);
-    manager->LoadPlugins(pelmora());
+    if (!enabled)
+        manager->EnablePlugin(pelmora(), "tiles", false);
+    pmtest::WriteText(folders.install + "\\pelmora.xml", "<?xml version=\"1.0\"?>\n<config/>\n");
+    // The host registers its built-in classes ("tile" among them) and loads the plug-ins.
+    LoadPluginsAtStartup(host, *manager, folders.install + "\\pelmora.xml", nullptr);
     owner = CreateWindowExA(0, pmtest::RegisterWindowClass("TileTestOwner"), "tiles",
                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 200, 400, nullptr, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
@@ -78,6 +85,11 @@ CXMLElementPtr Rig::SaveTile(bool flag)
     pm::CXmlBuilderPtr builder = CreateXmlBuilderPtr(item);
     tile->SaveEx(builder.get(), builder.get(), flag);
     return item;
+}
+
+std::string Rig::SaveText()
+{
+    return SaveTile()->SaveToString(0);
 }
 
 std::vector<std::string> ChildClasses(const IXmlElementPtr& element)

@@ -67,13 +67,17 @@ public:
 
 // Everything a tile panel needs, with the tile test plug-in's classes.
 struct Rig {
-    explicit Rig(const std::string& name, const std::string& classes);
+    // enabled false: the tile test plug-in is disabled before loading.
+    Rig(const std::string& name, const std::string& classes, bool enabled = true);
     ~Rig();
     // A tile panel in the owner window, filled from the XML of its "panel" element.
     CTilePanel* MakeTile(const std::string& panelXml, bool loadOnCreate = true);
     // The panel element of the tile's saved form.
     CXMLElementPtr SaveTile(bool flag = false);
+    // The saved form as the text of a "panel" element.
+    std::string SaveText();
 
+    paneltest::BoxRecorder boxes;  // no message box may wait for a user
     paneltest::Folders folders;
     comkit::ComPtr<comkit::Object<paneltest::FakeTranslator>> translator;
     comkit::ComPtr<comkit::Object<Settings>> settings;

@@ -331,3 +331,73 @@ TEST(TileWindow, PaintsChildrenInsideTheirTiles)
     DeleteObject(bitmap);
     DeleteDC(dc);
 }
+
+TEST(TileWindow, PanelsOfADisabledPluginSurviveUntilItIsEnabledAgain)
+{
+    std::string saved;
+    {
+        Rig rig("tile-plugin-on", kClasses);
+        CTilePanel* tile = rig.MakeTile(Layout({"redpanel", "greenpanel"}));
+        ASSERT_TRUE(tile);
+        tile->GetImpl()->Tiles()[1]->wrapper->SetAutoFit(false);
+        tile->GetImpl()->Tiles()[1]->wrapper->SetHeight(77);
+        saved = rig.SaveText();
+    }
+    for (int start = 0; start < 2; ++start) {
+        Rig rig("tile-plugin-off" + std::to_string(start), kClasses, false);
+        CTilePanel* tile = rig.MakeTile(saved);
+        ASSERT_TRUE(tile);
+        EXPECT_TRUE(tile->GetImpl()->Tiles().empty()) << start;
+        EXPECT_EQ(2u, tile->GetImpl()->KeptElements().size()) << start;
+        saved = rig.SaveText();
+    }
+    Rig rig("tile-plugin-again", kClasses);
+    CTilePanel* tile = rig.MakeTile(saved);
+    ASSERT_TRUE(tile);
+    ASSERT_EQ(2u, tile->GetImpl()->Tiles().size());
+    EXPECT_EQ("greenpanel", tile->GetImpl()->Tiles()[1]->wrapper->GetClass());
+    EXPECT_EQ(77, tile->GetImpl()->Tiles()[1]->wrapper->GetHeight(100)) << "its settings came back with it";
+    EXPECT_TRUE(tile->GetImpl()->KeptElements().empty());
+}
+
+TEST(TileWindow, GroupsNestedTooDeepAreKeptNotCreated)
+{
+    Rig rig("tile-nested", kClasses);
+    const int levels = kMaxGroupDepth + 4;
+    std::string xml = "<panel class='redpanel'/>";
+    for (int i = 0; i < levels; ++i)
+        xml = "<panel class='tile'>" + xml + "</panel>";
+    xml = "<panel class='tile'>" + xml + "</panel>";  // the group the test makes
+    paneltest::LogCapture log;
+    CTilePanel* tile = rig.MakeTile(xml);
+    ASSERT_TRUE(tile);
+    for (const CMessageBoxRequest& box : rig.boxes.boxes)
+        ADD_FAILURE() << "message box: " << box.text;
+    EXPECT_TRUE(log.Contains("Groups nested deeper than 16"));
+
+    // Down the chain: groups are created to the bound, the rest is kept.
+    int created = 0;
+    CTilePanel* group = tile;
+    while (group && !group->GetImpl()->Tiles().empty()) {
+        IPanel* child = group->GetImpl()->Tiles()[0]->wrapper->GetPanel();
+        IGroupPanel* g = nullptr;
+        if (!child || FAILED(child->QueryInterface(__uuidof(IGroupPanel), reinterpret_cast<void**>(&g))) || !g)
+            break;
+        g->Release();
+        group = static_cast<CTilePanel*>(g);
+        ++created;
+    }
+    EXPECT_EQ(kMaxGroupDepth, created);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(1u, group->GetImpl()->KeptElements().size());
+
+    // Saving writes every level back.
+    IXmlElementPtr e = rig.SaveTile();
+    int depth = 0;
+    while (e && e->getXPathA("panel")) {
+        e = e->getXPathA("panel");
+        ++depth;
+    }
+    EXPECT_EQ(levels + 1, depth);
+    EXPECT_EQ("redpanel", e->getAttrDefA("class", ""));
+}
