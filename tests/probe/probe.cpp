@@ -16,10 +16,12 @@
 //   pmprobe copydata <class> <code> <text>     send WM_COPYDATA (the text with its NUL) to the window
 //   pmprobe command <class> <id>               post WM_COMMAND id to the window
 //   pmprobe close <class>                      post WM_CLOSE to the window
+//   pmprobe screenshot <png>                   save the whole screen as a PNG picture
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "pmtest.h"
 
 struct Search {
     const char* cls;
@@ -203,6 +205,7 @@ int main(int argc, char** argv)
         HWND h = FindWindowA(argv[2], nullptr);
         return h && PostMessageA(h, WM_CLOSE, 0, 0) ? 0 : 1;
     }
+    if (verb == "screenshot" && argc >= 3) return pmtest::SaveScreenshot(argv[2]) ? 0 : 1;
     fprintf(stderr, "pmprobe: unknown verb or missing arguments\n");
     return 2;
 }
