@@ -13,23 +13,6 @@ namespace {
 const COLORREF kRed = RGB(220, 30, 30);
 const COLORREF kBlue = RGB(30, 40, 220);
 
-struct ChildTemp {
-    explicit ChildTemp(const std::string& folder)
-    {
-        GetEnvironmentVariableA("TMP", tmp, sizeof tmp);
-        GetEnvironmentVariableA("TEMP", temp, sizeof temp);
-        CreateDirectoryA(folder.c_str(), nullptr);
-        SetEnvironmentVariableA("TMP", folder.c_str());
-        SetEnvironmentVariableA("TEMP", folder.c_str());
-    }
-    ~ChildTemp()
-    {
-        SetEnvironmentVariableA("TMP", tmp);
-        SetEnvironmentVariableA("TEMP", temp);
-    }
-    char tmp[MAX_PATH] = "", temp[MAX_PATH] = "";
-};
-
 // Rows of the bar's rectangle where a colour fills the middle column.
 struct Rows {
     int first = -1, last = -1;

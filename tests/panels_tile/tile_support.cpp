@@ -10,9 +10,7 @@ namespace tiletest {
 Rig::Rig(const std::string& name, const std::string& classes, bool enabled) : folders(name)
 {
     translator = paneltest::MakeTranslator();
-    comkit::Object<Settings>* s = nullptr;
-    comkit::Object<Settings>::Create(&s);
-    settings.Attach(s);
+    settings = Make<::FakeSettings>();
     settings->ints[SCREEN_EDGE] = 1;
     skin::SetInstallFolder(pmtest::InstallDir());
     CSkinsManagerImpl* m = nullptr;

@@ -9,36 +9,9 @@
 #include <string>
 #include "TilePanelImpl.h"
 #include "panels_support.h"
+#include "pmcomfakes.h"
 
 namespace tiletest {
-
-class Settings : public comkit::Dispatch<IGlobalSettings> {
-public:
-    COMKIT_BEGIN_MAP(Settings)
-        COMKIT_INTERFACE(IGlobalSettings)
-        COMKIT_INTERFACE_AS(IDispatch, IGlobalSettings)
-    COMKIT_END_MAP()
-    STDMETHODIMP GetInt(EGlobalParam p, INT* v) override
-    {
-        auto it = ints.find(int(p));
-        *v = it == ints.end() ? 0 : it->second;
-        return S_OK;
-    }
-    STDMETHODIMP GetString(EGlobalParam, BSTR* v) override
-    {
-        *v = SysAllocString(L"");
-        return S_OK;
-    }
-    STDMETHODIMP GetCodedString(EGlobalParam p, BSTR* v) override { return GetString(p, v); }
-    STDMETHODIMP SetInt(EGlobalParam p, INT v) override
-    {
-        ints[int(p)] = v;
-        return S_OK;
-    }
-    STDMETHODIMP SetString(EGlobalParam, BSTR) override { return S_OK; }
-    STDMETHODIMP SetCodedString(EGlobalParam, BSTR) override { return S_OK; }
-    std::map<int, int> ints;
-};
 
 // The item state an update handler left.
 class UpdateUI : public comkit::Dispatch<IUpdateUI> {
@@ -80,7 +53,7 @@ struct Rig {
     paneltest::BoxRecorder boxes;  // no message box may wait for a user
     paneltest::Folders folders;
     comkit::ComPtr<comkit::Object<paneltest::FakeTranslator>> translator;
-    comkit::ComPtr<comkit::Object<Settings>> settings;
+    comkit::ComPtr<comkit::Object<::FakeSettings>> settings;
     ISkinManager* skins = nullptr;
     comkit::Object<CMainWnd>* host = nullptr;
     std::shared_ptr<CPanelsManager> manager;
