@@ -215,6 +215,7 @@ private:
     IXmlElementPtr m_loadedPopups;
     bool m_savedAtClose = false;
     bool m_rootLoaded = false;        // the root holds the user's layout
+    bool m_settingsLoaded = false;    // a settings document was given at creation
 
     CMainWnd* m_host = nullptr;
     comkit::ComPtr<CGeneralSettingsImpl> m_settings;

@@ -35,6 +35,7 @@ void CMainWnd::Impl::CreateRootPanel(IXmlNode* configRoot, IXmlNode* settingsRoo
     IXmlElementPtr loaded = ElementOfNode(settingsRoot);
     m_loadedLayout = loaded ? loaded->getXPathA("pelmora") : IXmlElementPtr();
     m_loadedPopups = loaded ? loaded->getXPathA("popups") : IXmlElementPtr();
+    m_settingsLoaded = loaded != nullptr;
 
     m_root = std::make_shared<CPanelWrapper>(std::string(), "tile", 0, 1, defaults.get(), user.get());
     if (FAILED(CreateTilePanel(m_root->PanelSlot())) || !m_root->GetPanel()) {
@@ -128,11 +129,14 @@ IXmlElementPtr CurrentFileElement(const std::string& folder, const char* tag)
 void CMainWnd::Impl::SaveLayout(const CXMLElementPtr& config)
 {
     // A root that was never filled knows nothing of the user's panels: the
-    // layout that was loaded (or, without one, the file's) is kept instead.
-    if (!m_rootLoaded && !m_loadedLayout)
-        m_loadedLayout = CurrentFileElement(m_settingsFolder, "pelmora");
-    if (!m_loadedPopups)
-        m_loadedPopups = CurrentFileElement(m_settingsFolder, "popups");
+    // layout that was loaded is kept instead. Only a bar given no settings
+    // document at all takes what the file holds now.
+    if (!m_settingsLoaded) {
+        if (!m_rootLoaded && !m_loadedLayout)
+            m_loadedLayout = CurrentFileElement(m_settingsFolder, "pelmora");
+        if (!m_loadedPopups)
+            m_loadedPopups = CurrentFileElement(m_settingsFolder, "popups");
+    }
     if (m_root && m_root->GetPanel() && m_rootLoaded) {
         CXMLElementPtr pelmora = config->push_elem("pelmora", 1);
         pm::CXmlBuilderPtr layout = CreateXmlBuilderPtr(pelmora), root = CreateXmlBuilderPtr(config);
