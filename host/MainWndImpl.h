@@ -17,6 +17,7 @@
 #include <comkit/comkit.h>
 #include <pmutils/Menu.h>
 #include <pmutils/Window.h>
+#include <pmutils/XML.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,6 +31,7 @@
 #include "MainWndCallbacks.h"
 #include "ServicePtr.h"
 #include "SkinPtr.h"
+#include "XmlPtr.h"
 
 class CGeneralSettingsImpl;
 class CSkinsManagerImpl;
@@ -231,6 +233,19 @@ private:
     CPluginResourceSinks PluginResourceSinks() const;
     int CurrentWidth() const;
     int DragWidthFromCursor();
+
+    // The root panel (MainWndRoot.cpp).
+    void CreateRootPanel(IXmlNode* configRoot, IXmlNode* settingsRoot);
+    void LoadRootPanels(IXmlNode* settingsRoot);
+    void AddObligatoryPanels();
+    comkit::ComPtr<IGroupPanel> RootGroup() const;
+    void SaveLayout(const CXMLElementPtr& config);
+    pm::CXmlNodePtr m_rootLayout;     // the layout the root fills itself from at start-up
+    IXmlElementPtr m_loadedLayout;    // "pelmora" and "popups" of the settings actually loaded
+    IXmlElementPtr m_loadedPopups;
+    bool m_savedAtClose = false;
+    bool m_rootLoaded = false;        // the root holds the user's layout
+    bool m_settingsLoaded = false;    // a settings document was given at creation
 
     CMainWnd* m_host = nullptr;
     comkit::ComPtr<CGeneralSettingsImpl> m_settings;

@@ -36,24 +36,6 @@ size_t Count(const std::vector<std::string>& lines, const std::string& text)
     return n;
 }
 
-// Gives the started program a temporary folder of its own (its log and crash marker).
-struct ChildTemp {
-    explicit ChildTemp(const std::string& folder)
-    {
-        GetEnvironmentVariableA("TMP", tmp, sizeof tmp);
-        GetEnvironmentVariableA("TEMP", temp, sizeof temp);
-        CreateDirectoryA(folder.c_str(), nullptr);
-        SetEnvironmentVariableA("TMP", folder.c_str());
-        SetEnvironmentVariableA("TEMP", folder.c_str());
-    }
-    ~ChildTemp()
-    {
-        SetEnvironmentVariableA("TMP", tmp);
-        SetEnvironmentVariableA("TEMP", temp);
-    }
-    char tmp[MAX_PATH] = "", temp[MAX_PATH] = "";
-};
-
 void CopyPlugin(const std::string& folder, const std::string& name)
 {
     CreateDirectoryA(folder.c_str(), nullptr);
