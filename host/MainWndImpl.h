@@ -190,6 +190,9 @@ public:
     void BringToFront();
     void ExecScript(const std::string& text);
 
+    // The root panel's group (none while there is no root panel).
+    comkit::ComPtr<IGroupPanel> RootGroup() const;
+
 protected:
     Impl();
     virtual ~Impl();
@@ -238,7 +241,6 @@ private:
     void CreateRootPanel(IXmlNode* configRoot, IXmlNode* settingsRoot);
     void LoadRootPanels(IXmlNode* settingsRoot);
     void AddObligatoryPanels();
-    comkit::ComPtr<IGroupPanel> RootGroup() const;
     void SaveLayout(const CXMLElementPtr& config);
     pm::CXmlNodePtr m_rootLayout;     // the layout the root fills itself from at start-up
     IXmlElementPtr m_loadedLayout;    // "pelmora" and "popups" of the settings actually loaded

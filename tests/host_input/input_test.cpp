@@ -212,7 +212,8 @@ TEST_F(BarInput, OpeningAFileChoosesAPanelClassAnMsiOrAPackageAndAsksFirst)
     // A panel class takes its files without a question.
     EXPECT_EQ(0, Send(pm::CDC_OPEN_FILE, folder + "\\list.txt"));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_NE(Log().find("no root group to add a panel of the class notes"), std::string::npos);
+    // No class of that name is registered: the root group adds nothing.
+    EXPECT_NE(Log().find("not opened: no panel of the class notes is on the bar"), std::string::npos) << Log();
 
     // Nothing takes an unknown type.
     Send(pm::CDC_OPEN_FILE, folder + "\\a.doc");
@@ -437,8 +438,9 @@ TEST_F(BarInputWithPlugins, AFileOfAPluginsTypeGoesToThePanelOfItsClass)
     Send(pm::CDC_OPEN_FILE, note);
     EXPECT_TRUE(boxes.empty());
     EXPECT_NE(Log().find("Opening " + note + " in a panel of the class notepanel"), std::string::npos) << Log();
-    EXPECT_NE(Log().find("no panel of the class notepanel is on the bar"), std::string::npos);
-    EXPECT_EQ(Marks(notesDll).find("HandleFile"), std::string::npos);
+    // No panel of the class is on the bar: the root group adds one and hands it the file.
+    EXPECT_EQ(Log().find("no panel of the class notepanel is on the bar"), std::string::npos) << Log();
+    EXPECT_NE(Marks(notesDll).find("HandleFile notepanel " + note + "\r\n"), std::string::npos) << Marks(notesDll);
 
     // With a panel of the class on the bar, that panel gets each file of its types.
     CPanelWrapperPtr panel = panels->CreatePanel(bar, Pelmora(), static_cast<IPanelParent*>(host), "notepanel");

@@ -266,7 +266,7 @@ TEST(TileWindow, DropsThroughTheDropTarget)
             EXPECT_EQ("greenpanel", impl->Tiles()[2]->wrapper->GetClass()) << c.what;
     }
     SetDraggedPanelWindow(nullptr);
-    target->Release();
+    // The drop target belongs to the tile (no reference was taken).
 }
 
 TEST(TileWindow, CollapseHoverAndScroll)
