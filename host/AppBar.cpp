@@ -682,7 +682,7 @@ void CMainWnd::Impl::OnButtonUp()
 
 void CMainWnd::Impl::ShowAutoHideInfo()
 {
-    MessageBoxWShowAgain(m_hWnd, Message("357"), "Pelmora", MB_ICONERROR, Message("358"),
+    MessageBoxWShowAgain(m_hWnd, Message("357"), "Pelmora", MB_ICONINFORMATION, Message("358"),
                          "mainwnd.autohide", 1);
 }
 

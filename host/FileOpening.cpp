@@ -1,5 +1,4 @@
 #include "FileOpening.h"
-#include <pmutils/Log.h>
 #include <pmutils/Paths.h>
 #include <pmutils/Texts.h>
 #include <cstring>
@@ -87,10 +86,7 @@ PanelClassLookup SetPanelClassLookup(const PanelClassLookup& lookup)
 
 std::string PanelClassForFile(const std::string& extension)
 {
-    if (Lookup())
-        return Lookup()(extension);
-    PMLOG << "No panel class for files of type \"" << extension << "\": no panels manager" << std::endl;
-    return std::string();
+    return Lookup() ? Lookup()(extension) : std::string();
 }
 
 std::string PackageTitle(const std::string& path)

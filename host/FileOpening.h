@@ -37,9 +37,9 @@ enum EFileAction {
 // What opening the file does, given the panel class found for its extension.
 EFileAction ChooseFileAction(const std::string& path, const std::string& panelClass);
 
-// The panel class that takes files of an extension, empty (with a log line)
-// when there is none. The panels manager answers through the lookup once it is
-// installed here; tests install their own.
+// The panel class that takes files of an extension, empty when there is none.
+// The panels manager answers through the lookup the start-up installs here
+// (and removes at shut-down); tests install their own.
 typedef std::function<std::string(const std::string& extension)> PanelClassLookup;
 PanelClassLookup SetPanelClassLookup(const PanelClassLookup& lookup);
 std::string PanelClassForFile(const std::string& extension);

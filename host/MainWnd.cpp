@@ -232,10 +232,14 @@ STDMETHODIMP CMainWnd::RegisterPanel2(BSTR panelClass, BSTR panelCaption, BSTR p
 
 bool CMainWnd::AddPanelToRoot(const char* panelClass)
 {
-    // The root group is reached through the root panel's wrapper, which comes
-    // with the panel wrappers.
-    PMLOG << "AddPanelToRoot: no root group to add a panel of the class " << (panelClass ? panelClass : "")
-          << std::endl;
+    // No class (or an empty one) lets the root group run its New-panel dialog.
+    const char* wanted = panelClass && *panelClass ? panelClass : nullptr;
+    comkit::ComPtr<IGroupPanel> group;
+    if (m_impl)
+        group = m_impl->RootGroup();
+    if (group)
+        return group->AddPanel(wanted);
+    PMLOG << "AddPanelToRoot: no root group to add a panel of the class " << (wanted ? wanted : "") << std::endl;
     return false;
 }
 

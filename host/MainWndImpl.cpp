@@ -13,6 +13,7 @@
 #include "CommandManager.h"
 #include "CommandMenu.h"
 #include "GeneralSettings.h"
+#include "PanelWrapper.h"
 #include "Graphics.h"
 #include "SkinsManager.h"
 #include "TranslatorImpl.h"
@@ -287,11 +288,7 @@ HWND CMainWnd::Impl::Create(CMainWnd* host, const std::string& configPath, IXmlN
         return nullptr;
     }
 
-    // Root panel: the tile panel is created by the panels' code; without it the
-    // bar stays an empty skinned bar and every step that needs it is skipped.
-    (void)configRoot;
-    (void)settingsRoot;
-    PMLOG << "Root panel not created: no tile panel class available" << std::endl;
+    CreateRootPanel(configRoot, settingsRoot);
 
     if (m_commands)
         m_commands->RegisterHotKeys(m_hWnd);
@@ -319,7 +316,8 @@ HWND CMainWnd::Impl::Create(CMainWnd* host, const std::string& configPath, IXmlN
     ::UpdateWindow(m_hWnd);
 
     if (m_panels && m_host)
-        LoadPluginsAtStartup(m_host, *m_panels, configPath, configRoot);
+        LoadPluginsAtStartup(m_host, *m_panels, configPath, configRoot, [&] { LoadRootPanels(settingsRoot); },
+                             [&] { AddObligatoryPanels(); });
     else
         PMLOG << "No panels manager: plug-ins and saved panels not loaded (" << configPath << ")" << std::endl;
 
@@ -450,8 +448,10 @@ void CMainWnd::Impl::OnWmCommand(int id)
     case 1:
     case 2:
         // Scrolling moves the root panel; the panel clamps the position itself.
-        if (m_root)
+        if (m_root) {
+            m_root->SetScrollPos(m_root->GetScrollPos() + (id == 1 ? -50 : 50));
             ArrangePanels();
+        }
         break;
     }
 }
@@ -488,6 +488,8 @@ void CMainWnd::Impl::ArrangePanels()
         in.scrollDownHeight = m_scrollDown.GetSize().cy;
     // The root panel's fit height comes from its wrapper; without a root panel
     // nothing needs scrolling.
+    if (m_root && m_root->GetHwnd())
+        in.fitHeight = [this](int width) { return m_root->GetFitHeight(width); };
 
     const appbar::LayoutResult out = appbar::LayoutBar(in);
     m_layout = out;
@@ -506,6 +508,9 @@ void CMainWnd::Impl::ArrangePanels()
             m_startCaption.MoveWindow(out.caption.x, out.caption.y, out.caption.cx, out.caption.cy);
         m_startCaption.Control()->ShowWindow(out.caption.visible ? VARIANT_TRUE : VARIANT_FALSE);
     }
+    if (m_root && m_root->GetHwnd())
+        ::SetWindowPos(m_root->GetHwnd(), nullptr, out.panel.x, out.panel.y, out.panel.cx, out.panel.cy,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CMainWnd::Impl::PaintBackground(HDC dc)
@@ -623,6 +628,10 @@ void CMainWnd::Impl::OnTimer(UINT_PTR id)
         bool minute = false;
         const bool trim = appbar::AdvanceTick(m_ticks, Setting(INIT_THRESHOLD), Setting(CLEANUP_THRESHOLD), &minute);
         // The root panel and the popups are ticked through their wrappers.
+        if (m_root)
+            m_root->Tick(minute);
+        for (const std::shared_ptr<CPanelWrapper>& popup : std::vector<std::shared_ptr<CPanelWrapper>>(m_popups))
+            popup->Tick(minute);
         if (trim)
             TrimWorkingSet();
         break;
@@ -658,7 +667,9 @@ void CMainWnd::Impl::OnDestroy()
     StoreFloatingRect();
     for (UINT_PTR id = kTickTimer; id <= kSkinPreviewTimer; ++id)
         ::KillTimer(m_hWnd, id);
-    SaveConfiguration();
+    // Closing saved already, while the panels' windows were alive.
+    if (!m_savedAtClose)
+        SaveConfiguration();
     if (m_trayIconShown) {
         RemoveTrayIcon();
         m_trayIconShown = false;
@@ -685,28 +696,7 @@ void CMainWnd::Impl::SaveConfiguration()
     }
     const std::string settingsFile = getSettingsFile(m_settingsFolder);
     SettingsFileState current = SettingsFileState::Unknown;
-    if (!m_root) {
-        // Without a root panel there is no layout to write: keep the one the
-        // settings file holds, so the user's panels survive this run. The file
-        // read here is not read again to decide about the backup.
-        CXMLFile previous;
-        int status = 0;
-        std::string error;
-        if (fileExists(settingsFile)) {
-            const bool loaded = previous.Load(settingsFile, status, error);
-            current = loaded && status == XML_OK ? SettingsFileState::Clean : SettingsFileState::Damaged;
-            if (loaded) {
-                for (const char* tag : {"pelmora", "popups"}) {
-                    CXMLElementPtr kept = std::dynamic_pointer_cast<CXMLElement>(previous.get(tag));
-                    if (kept)
-                        root->push_elem(kept);
-                }
-            }
-        }
-    } else {
-        root->push_elem("pelmora", 1);
-        root->push_elem("popups", 1);
-    }
+    SaveLayout(root);
 
     std::string error;
     const std::string temp = WriteSettingsTemp(*root, m_settingsFolder, error);
@@ -792,14 +782,22 @@ void CMainWnd::Impl::OnClosePelmora()
         return;
     }
     PMLOG << "OnClosePelmora" << std::endl;
+    // The layout is written while the panels' windows still exist.
+    StoreFloatingRect();
+    SaveConfiguration();
+    m_savedAtClose = true;
+    if (m_root && m_root->GetHwnd())
+        ::DestroyWindow(m_root->GetHwnd());
     if (m_hWnd)
         ::DestroyWindow(m_hWnd);
 }
 
 void CMainWnd::Impl::OnNewPanel()
 {
-    if (!m_root)
+    if (!m_root || !m_root->GetPanelCommands())
         PMLOG << "New panel skipped: no root panel" << std::endl;
+    else
+        m_root->GetPanelCommands()->NewPanel();
 }
 
 namespace {

@@ -17,6 +17,7 @@
 #include <comkit/comkit.h>
 #include <pmutils/Menu.h>
 #include <pmutils/Window.h>
+#include <pmutils/XML.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -30,12 +31,14 @@
 #include "MainWndCallbacks.h"
 #include "ServicePtr.h"
 #include "SkinPtr.h"
+#include "XmlPtr.h"
 
 class CGeneralSettingsImpl;
 class CSkinsManagerImpl;
 class CTranslatorImpl;
 class CCommandManagerImpl;
 class CPanelsManager;
+struct CPluginResourceSinks;
 class CPanelWrapper;
 
 // Window class of the bar; a second instance finds the first by it.
@@ -187,6 +190,9 @@ public:
     void BringToFront();
     void ExecScript(const std::string& text);
 
+    // The root panel's group (none while there is no root panel).
+    comkit::ComPtr<IGroupPanel> RootGroup() const;
+
 protected:
     Impl();
     virtual ~Impl();
@@ -226,8 +232,22 @@ private:
     void TrimWorkingSet();
     bool ConfirmInstall(const std::string& path);
     void OpenInPanel(const std::string& panelClass, const std::string& path);
+    // The managers that take the resources of plug-ins an installation brought.
+    CPluginResourceSinks PluginResourceSinks() const;
     int CurrentWidth() const;
     int DragWidthFromCursor();
+
+    // The root panel (MainWndRoot.cpp).
+    void CreateRootPanel(IXmlNode* configRoot, IXmlNode* settingsRoot);
+    void LoadRootPanels(IXmlNode* settingsRoot);
+    void AddObligatoryPanels();
+    void SaveLayout(const CXMLElementPtr& config);
+    pm::CXmlNodePtr m_rootLayout;     // the layout the root fills itself from at start-up
+    IXmlElementPtr m_loadedLayout;    // "pelmora" and "popups" of the settings actually loaded
+    IXmlElementPtr m_loadedPopups;
+    bool m_savedAtClose = false;
+    bool m_rootLoaded = false;        // the root holds the user's layout
+    bool m_settingsLoaded = false;    // a settings document was given at creation
 
     CMainWnd* m_host = nullptr;
     comkit::ComPtr<CGeneralSettingsImpl> m_settings;

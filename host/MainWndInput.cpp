@@ -10,8 +10,10 @@
 #include <psapi.h>
 #include "FileOpening.h"
 #include "InstanceMessages.h"
+#include "ManagerPlugins.h"
 #include "MsgFormatter.h"
 #include "PackageInstaller.h"
+#include "PanelsManager.h"
 #include "WaitCursor.h"
 
 namespace {
@@ -226,12 +228,28 @@ void CMainWnd::Impl::OpenCommandLineFile(const std::string& path)
 
 void CMainWnd::Impl::OpenInPanel(const std::string& panelClass, const std::string& path)
 {
-    // The root group adds a panel of the class; the panel wrappers hand it the
-    // file once they exist.
-    if (m_host)
-        m_host->AddPanelToRoot(panelClass.c_str());
-    PMLOG << "File " << path << " not handed to a panel of the class " << panelClass << ": no panel wrappers"
-          << std::endl;
+    PMLOG << "Opening " << path << " in a panel of the class " << panelClass << std::endl;
+    CPanelWrapper* panel = FindPanelWrapper(panelClass);
+    if (!panel) {
+        // None on the bar yet: the root group adds one first.
+        if (m_host)
+            m_host->AddPanelToRoot(panelClass.c_str());
+        panel = FindPanelWrapper(panelClass);
+    }
+    if (panel)
+        panel->HandleFile(path);
+    else
+        PMLOG << "File " << path << " not opened: no panel of the class " << panelClass << " is on the bar"
+              << std::endl;
+}
+
+CPluginResourceSinks CMainWnd::Impl::PluginResourceSinks() const
+{
+    CPluginResourceSinks sinks;
+    sinks.skins = m_skins.Get();
+    sinks.translator = m_translator.Get();
+    sinks.commands = m_commands.Get();
+    return sinks;
 }
 
 void CMainWnd::Impl::InstallMsi(const std::string& path)
@@ -244,7 +262,8 @@ void CMainWnd::Impl::InstallMsi(const std::string& path)
                        MB_ICONERROR);
         return;
     }
-    PMLOG << "MSI package installed; plug-in folders not rescanned: no panels manager" << std::endl;
+    if (m_panels && m_host)
+        RescanInstalledPlugins(*m_panels, static_cast<IPelmora*>(m_host), PluginResourceSinks());
     if (m_host)
         m_host->AddPanelToRoot("");
 }
@@ -264,7 +283,8 @@ void CMainWnd::Impl::InstallPackage(const std::string& path)
         // A file in use belongs to a plug-in: it can be switched off until the next start.
         if (ShowMessageBox(m_hWnd, pm::CMsgFormatter(Message("395")) << plugin, kCaption,
                            MB_YESNO | MB_ICONINFORMATION) == IDYES) {
-            PMLOG << "Plug-in " << plugin << " not disabled: no panels manager" << std::endl;
+            if (m_panels)
+                m_panels->EnablePlugin(static_cast<IPelmora*>(m_host), plugin, false);
             ShowMessageBox(m_hWnd, pm::CMsgFormatter(Message("393")) << plugin, kCaption, MB_ICONINFORMATION);
         }
     } else {
@@ -276,8 +296,11 @@ void CMainWnd::Impl::InstallPackage(const std::string& path)
 
 void CMainWnd::Impl::AddPanel(const std::string& pluginName, const std::string& panelClass)
 {
-    PMLOG << "Plug-in " << pluginName << " not enabled and plug-in folders not rescanned: no panels manager"
-          << std::endl;
+    if (m_panels && m_host) {
+        IPelmora* pelmora = static_cast<IPelmora*>(m_host);
+        EnableInstalledPlugin(*m_panels, pelmora, pluginName, PluginResourceSinks());
+        RescanInstalledPlugins(*m_panels, pelmora, PluginResourceSinks());
+    }
     if (m_host)
         m_host->AddPanelToRoot(Trim(panelClass).c_str());
 }

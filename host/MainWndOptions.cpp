@@ -5,6 +5,7 @@
 #include <pmutils/Texts.h>
 #include "AboutPage.h"
 #include "GeneralSettings.h"
+#include "ManagerPlugins.h"
 #include "OptionsPages.h"
 #include "PageControls.h"
 #include "PreviewAlert.h"
@@ -37,8 +38,10 @@ void CMainWnd::Impl::OnOptions()
         CAppearancePage appearance(this, settings, m_skins.Get(), translator, m_hWnd, m_settingsFolder,
                                    g_pSetLayeredWindowAttributes != nullptr);
         CInternetPage internet(settings, translator);
-        // The plug-in list of the panels manager is not offered to the page yet.
-        CAboutPage about(settings, translator, nullptr, m_settingsFolder);
+        std::unique_ptr<CManagerPluginList> plugins;
+        if (m_panels)
+            plugins.reset(new CManagerPluginList(*m_panels));
+        CAboutPage about(settings, translator, plugins.get(), m_settingsFolder);
         std::string caption = Message("33");
         if (m_showProcessId)
             caption += " PID:" + std::to_string(GetCurrentProcessId());

@@ -1,5 +1,6 @@
 #include "PanelCreators.h"
 #include <pmutils/Log.h>
+#include "TilePanel.h"
 
 CPanelCreator::CPanelCreator(const char* className_, const char* captionKey_, const char* descriptionKey_,
                              int icon_, const char* categoryKey_, int categoryIcon_)
@@ -19,8 +20,8 @@ std::string CPanelCreator::IconText(int index)
 
 namespace {
 
-// The container panels are not part of this build yet: their creation fails
-// and says so in the log.
+// The container panels this build lacks: their creation fails and says so in
+// the log.
 HRESULT Unavailable(const std::string& className, IPanel** panel)
 {
     if (!panel) return E_POINTER;
@@ -42,7 +43,7 @@ creator_CTilePanel::creator_CTilePanel() : CPanelCreator("tile", "tile", "tile_d
 
 HRESULT creator_CTilePanel::CreatePanel(IPanel** panel)
 {
-    return Unavailable(className, panel);
+    return CreateTilePanel(panel);
 }
 
 creator_CPerformancePanel::creator_CPerformancePanel()

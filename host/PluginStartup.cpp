@@ -22,7 +22,8 @@ void RegisterPluginResources(CSkinsManagerImpl* skins, CTranslatorImpl* translat
             translator->RegisterPluginTranslation(language, plugin.GetLanguageFile(language));
 }
 
-void LoadPluginsAtStartup(CMainWnd* host, CPanelsManager& panels, const std::string& configPath, IXmlNode* configRoot)
+void LoadPluginsAtStartup(CMainWnd* host, CPanelsManager& panels, const std::string& configPath, IXmlNode* configRoot,
+                          const std::function<void()>& loadPanels, const std::function<void()>& addObligatory)
 {
     IPlugin* self = static_cast<IPlugin*>(host);
     const int hostCookie = panels.AddPlugin(configPath, configRoot, self);
@@ -33,11 +34,11 @@ void LoadPluginsAtStartup(CMainWnd* host, CPanelsManager& panels, const std::str
                                   hostCookie);
     panels.LoadPlugins(static_cast<IPelmora*>(host));
     const DWORD start = GetTickCount();
-    // The root panel fills itself from the saved layout here once the tile
-    // panel exists; until then the bar stays empty.
+    if (loadPanels) loadPanels();
     const DWORD elapsed = GetTickCount() - start;
     PMLOG << "Panels loaded in " << static_cast<unsigned long>(elapsed) << std::endl;
     const int counter = host->Register("general", "load", 2);
     host->AddSample(counter, static_cast<int>(elapsed));
+    if (addObligatory) addObligatory();
     panels.ReleasePluginRoots();
 }

@@ -3,6 +3,7 @@
 // the loading steps of the main window's creation.
 #include <windows.h>
 #include <pelmora.h>
+#include <functional>
 #include <string>
 
 class CCommandManagerImpl;
@@ -18,6 +19,9 @@ void RegisterPluginResources(CSkinsManagerImpl* skins, CTranslatorImpl* translat
                              CPluginWrapper& plugin);
 
 // The host registers itself as a plug-in with the built-in classes, every
-// plug-in is loaded, and the time is logged ("Panels loaded in ") and counted
-// in the statistics. The descriptors' cached roots are dropped at the end.
-void LoadPluginsAtStartup(CMainWnd* host, CPanelsManager& panels, const std::string& configPath, IXmlNode* configRoot);
+// plug-in is loaded, loadPanels fills the bar, the time it took is logged
+// ("Panels loaded in ") and counted in the statistics, addObligatory adds
+// what the bar must hold, and the descriptors' cached roots are dropped.
+void LoadPluginsAtStartup(CMainWnd* host, CPanelsManager& panels, const std::string& configPath, IXmlNode* configRoot,
+                          const std::function<void()>& loadPanels = std::function<void()>(),
+                          const std::function<void()>& addObligatory = std::function<void()>());

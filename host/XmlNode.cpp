@@ -99,12 +99,14 @@ HRESULT ElementChild(const IXmlElementPtr& e, int index, IXmlNode** out)
 }  // namespace
 
 // A node over one element.
-class CXmlNodeImpl : public comkit::Dispatch<IXmlNode> {
+class CXmlNodeImpl : public comkit::Dispatch<IXmlNode>, public IXmlElementSource {
 public:
     COMKIT_BEGIN_MAP(CXmlNodeImpl)
     COMKIT_INTERFACE(IXmlNode)
     COMKIT_INTERFACE_AS(IDispatch, IXmlNode)
+    COMKIT_INTERFACE(IXmlElementSource)
     COMKIT_END_MAP()
+    IXmlElementPtr GetSourceElement() override { return m_element; }
 
     explicit CXmlNodeImpl(const IXmlElementPtr& element) : m_element(element) {}
     virtual ~CXmlNodeImpl() {}
@@ -121,12 +123,14 @@ private:
 };
 
 // A builder over one element under construction.
-class CXmlBuilderImpl : public comkit::Dispatch<IXmlBuilder> {
+class CXmlBuilderImpl : public comkit::Dispatch<IXmlBuilder>, public IXmlElementSource {
 public:
     COMKIT_BEGIN_MAP(CXmlBuilderImpl)
     COMKIT_INTERFACE(IXmlBuilder)
     COMKIT_INTERFACE_AS(IDispatch, IXmlBuilder)
+    COMKIT_INTERFACE(IXmlElementSource)
     COMKIT_END_MAP()
+    IXmlElementPtr GetSourceElement() override { return m_element; }
 
     explicit CXmlBuilderImpl(const CXMLElementPtr& element) : m_element(element) {}
     virtual ~CXmlBuilderImpl() {}
@@ -165,11 +169,13 @@ private:
 };
 
 // The file-backed node.
-class CXmlNodeFileObject : public CXmlNodeFile {
+class CXmlNodeFileObject : public CXmlNodeFile, public IXmlElementSource {
 public:
+    IXmlElementPtr GetSourceElement() override { return GetFile() ? GetFile()->getRoot() : IXmlElementPtr(); }
     COMKIT_BEGIN_MAP(CXmlNodeFileObject)
     COMKIT_INTERFACE(IXmlNode)
     COMKIT_INTERFACE_AS(IDispatch, IXmlNode)
+    COMKIT_INTERFACE(IXmlElementSource)
     COMKIT_END_MAP()
 };
 
@@ -266,4 +272,37 @@ pm::CXmlBuilderPtr CreateXmlBuilderPtr(const CXMLElementPtr& element)
     IXmlBuilder* builder = nullptr;
     if (FAILED(CreateXmlBuilder(&builder, element))) return pm::CXmlBuilderPtr();
     return pm::CXmlBuilderPtr::Adopt(builder);
+}
+
+IXmlElementPtr ElementOfNode(IUnknown* object)
+{
+    if (!object) return IXmlElementPtr();
+    IXmlElementSource* source = nullptr;
+    if (FAILED(object->QueryInterface(__uuidof(IXmlElementSource), reinterpret_cast<void**>(&source))) || !source)
+        return IXmlElementPtr();
+    IXmlElementPtr element = source->GetSourceElement();
+    source->Release();
+    return element;
+}
+
+CXMLElementPtr CopyElement(const IXmlElementPtr& element)
+{
+    if (!element) return CXMLElementPtr();
+    CXMLElementPtr copy = std::make_shared<CXMLElement>(element->getName(), 0);
+    for (const auto& attribute : element->getAttrs())
+        copy->push_attr(attribute.first, attribute.second);
+    const std::wstring text = element->getText();
+    if (!text.empty()) copy->setText(text);
+    for (size_t i = 0; i < element->getChildCount(); ++i)
+        if (CXMLElementPtr child = CopyElement(element->getChild(i))) copy->push_elem(child);
+    return copy;
+}
+
+bool AppendElementCopy(IXmlBuilder* builder, const IXmlElementPtr& element)
+{
+    CXMLElementPtr target = std::dynamic_pointer_cast<CXMLElement>(ElementOfNode(builder));
+    CXMLElementPtr copy = CopyElement(element);
+    if (!target || !copy) return false;
+    target->push_elem(copy);
+    return true;
 }

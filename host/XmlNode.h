@@ -8,6 +8,22 @@
 #include <string>
 #include "XmlPtr.h"
 
+// Host-only: the element behind one of the host's own nodes and builders, so
+// that host code can keep or copy a subtree exactly (attributes, text, order).
+struct IXmlElementSource : public IUnknown {
+    virtual IXmlElementPtr GetSourceElement() = 0;
+};
+__CRT_UUID_DECL(IXmlElementSource, 0x5d0c1f3a, 0x8b41, 0x4c8e, 0x9a, 0x1e, 0x3b, 0x72, 0x64, 0x0d, 0xa1, 0x57)
+
+// The element of a host node or builder; null for anything else (a plug-in's own node).
+IXmlElementPtr ElementOfNode(IUnknown* object);
+// A deep copy (name, attributes in order, text, child elements) that can be
+// pushed into a document under construction.
+CXMLElementPtr CopyElement(const IXmlElementPtr& element);
+// Appends a copy of the element under the builder's element; false when the
+// builder is not the host's own.
+bool AppendElementCopy(IXmlBuilder* builder, const IXmlElementPtr& element);
+
 // A node over the root of a file the host loads and may drop again. Until a
 // document is loaded, and after it was dropped, every method answers E_FAIL.
 class CXmlNodeFile : public comkit::Dispatch<IXmlNode> {

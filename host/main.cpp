@@ -15,6 +15,7 @@
 #include "SystemInfo.h"
 #include "PanelsManager.h"
 #include "PluginStartup.h"
+#include "ManagerPlugins.h"
 #include "XmlNode.h"
 #include "GeneralSettings.h"
 #include "MsgFormatter.h"
@@ -336,6 +337,7 @@ int PelmoraMain(const std::string& commandLine)
         // The documents are not needed any more; nodes taken from them stay valid.
         config->DropFile();
         settingsDoc->DropFile();
+        const fileopen::PanelClassLookup noLookup = fileopen::SetPanelClassLookup(ManagerClassLookup(panels));
         for (const std::string& file : parser.freeArguments)
             if (!Trim(file).empty())
                 host->GetImpl()->OpenCommandLineFile(FullPath(file));
@@ -345,6 +347,7 @@ int PelmoraMain(const std::string& commandLine)
 
         msgloop::RunMessageLoop();
         host->Shutdown();
+        fileopen::SetPanelClassLookup(noLookup);
         panels->Unload();
         skins->FreeImpl();
         ShutdownDotNet();

@@ -126,9 +126,14 @@ CPanelWrapperPtr CPanelsManager::CreatePanelEx(HWND owner, IPelmora* pelmora, IP
 {
     ECreateOutcome result = kFailed;
     CPanelWrapperPtr wrapper;
-    if (!ConfirmCreate(owner, className)) {
+    // A class being created already (a group inside a group of the same class)
+    // is in the marker for that reason: it is neither asked about again nor
+    // taken out of the marker before the outer creation ends.
+    const bool nested = m_creating.count(className) != 0;
+    if (!nested && !ConfirmCreate(owner, className)) {
         result = kRefused;
     } else {
+        m_creating.insert(className);
         AddToCrashList(className);
         std::shared_ptr<CCreator> record = FindClass(className);
         if (!record) {
@@ -146,7 +151,8 @@ CPanelWrapperPtr CPanelsManager::CreatePanelEx(HWND owner, IPelmora* pelmora, IP
                       << " ms<<<" << std::endl;
             }
         }
-        RemoveFromCrashList(className);
+        m_creating.erase(m_creating.find(className));
+        if (!nested) RemoveFromCrashList(className);
     }
     if (result != kCreated)
         PMLOG << "Panel " << className << " not created: " << OutcomeText(result) << std::endl;

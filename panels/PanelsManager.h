@@ -125,6 +125,7 @@ private:
     ITranslator* m_translator = nullptr;
     IPelmora* m_pelmora = nullptr;
     std::set<std::string> m_crashList;
+    std::multiset<std::string> m_creating;  // classes whose creation is under way, nested ones more than once
     std::set<std::string> m_disabledList;
 };
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include "SkinParts.h"
 #include "SkinsManager.h"
+#include "pmcomfakes.h"
 #include "pmfakecom.h"
 #include "pmtest.h"
 
@@ -137,37 +138,6 @@ private:
     std::shared_ptr<DrawLog> m_log;
 };
 
-class FakeSettingsTable : public pmtest::FakeDispatch<IGlobalSettings> {
-public:
-    explicit FakeSettingsTable(const std::map<int, int>& v) : m_values(v) {}
-    STDMETHODIMP GetInt(EGlobalParam p, INT* v) override
-    {
-        auto it = m_values.find(int(p));
-        *v = it == m_values.end() ? 0 : it->second;
-        return S_OK;
-    }
-    STDMETHODIMP GetString(EGlobalParam, BSTR* v) override
-    {
-        *v = SysAllocString(L"");
-        return S_OK;
-    }
-    STDMETHODIMP GetCodedString(EGlobalParam, BSTR* v) override
-    {
-        *v = SysAllocString(L"");
-        return S_OK;
-    }
-    STDMETHODIMP SetInt(EGlobalParam p, INT v) override
-    {
-        m_values[int(p)] = v;
-        return S_OK;
-    }
-    STDMETHODIMP SetString(EGlobalParam, BSTR) override { return S_OK; }
-    STDMETHODIMP SetCodedString(EGlobalParam, BSTR) override { return S_OK; }
-
-private:
-    std::map<int, int> m_values;
-};
-
 }  // namespace
 
 class FakeSkins : public pmtest::FakeDispatch<ISkinManager> {
@@ -222,7 +192,7 @@ FakeSkins* MakeSkins() { return new FakeSkins; }
 void SetLook(FakeSkins* skins, int item, const Look& look, int state) { skins->looks[{item, state}] = look; }
 DrawLog& LogOf(FakeSkins* skins) { return *skins->log; }
 ISkinManager* AsManager(FakeSkins* skins) { return skins; }
-IGlobalSettings* MakeSettings(const std::map<int, int>& values) { return new FakeSettingsTable(values); }
+IGlobalSettings* MakeSettings(const std::map<int, int>& values) { return MakeFakeSettings(values); }
 
 FakeSkins* MakeChartSkins()
 {

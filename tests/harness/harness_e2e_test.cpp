@@ -149,13 +149,15 @@ TEST(HarnessEndToEnd, TheProgramShowsItsBarAndSavesItsSettingsOnClosing)
     EXPECT_EQ("1", Setting(saved, "screenEdge"));  // a default of the installation's configuration
     IXmlElementPtr layout = saved.get("pelmora");
     ASSERT_TRUE(layout);
-    ASSERT_EQ(2u, layout->getChildCount());
-    EXPECT_EQ("clock", layout->getChild(0)->getAttrDefA("class", ""));
+    // The root group writes its own "settings" first, then its panels.
+    std::vector<std::string> classes;
+    for (size_t i = 0; i < layout->getChildCount(); ++i)
+        if (layout->getChild(i)->getNameA() == "panel") classes.push_back(layout->getChild(i)->getAttrDefA("class", ""));
+    EXPECT_EQ((std::vector<std::string>{"clock", "notes"}), classes);
     EXPECT_EQ("80", saved.get("pelmora/panel[@class=clock]/panelsettings/item[@name=height]")
                         ? saved.get("pelmora/panel[@class=clock]/panelsettings/item[@name=height]")
                               ->getAttrDefA("value", "")
                         : "<missing>");
-    EXPECT_EQ("notes", layout->getChild(1)->getAttrDefA("class", ""));
     ASSERT_TRUE(saved.get("popups/panel[@class=popup]"));
     // The file the user had became the backup.
     EXPECT_NE(ReadText(settings + "\\settings.bak.xml").find("class=\"notes\""), std::string::npos);

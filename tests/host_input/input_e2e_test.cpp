@@ -286,7 +286,7 @@ TEST(InstanceProtocol, ShiftWithCloseWritesTheMemoryReportAndTheBarStays)
     // bar closed anyway (without a report) the test tries again with a new bar.
     std::string text;
     bool stayed = false;
-    for (int attempt = 0; attempt < 3 && text.empty(); ++attempt) {
+    for (int attempt = 0; attempt < 5 && text.empty(); ++attempt) {
         // The bar's temporary folder is a folder of this test.
         const std::string temp = ScratchDir("memstat-temp-" + std::to_string(attempt));
         char oldTmp[MAX_PATH] = "", oldTemp[MAX_PATH] = "";
@@ -298,6 +298,11 @@ TEST(InstanceProtocol, ShiftWithCloseWritesTheMemoryReportAndTheBarStays)
         SetEnvironmentVariableA("TMP", oldTmp);
         SetEnvironmentVariableA("TEMP", oldTemp);
         ASSERT_TRUE(bar.window);
+        // The bar's start-up shows and activates windows, which resets the
+        // display's key state: press Shift only once it has settled.
+        // (Its log is in the test's temporary folder, so the time is waited.)
+        WaitForInputIdle(bar.child.process, 5000);
+        Sleep(1500);
 
         // Shift is pressed again and again while the bar handles the command.
         volatile LONG holding = 1;

@@ -11,6 +11,8 @@
 #include "InstanceMessages.h"
 #include "MainWnd.h"
 #include "MainWndImpl.h"
+#include "ManagerPlugins.h"
+#include "PanelsManager.h"
 #include "Startup.h"
 #include "../maintenance_installer/TestZip.h"
 #include "pmtest_host.h"
@@ -137,9 +139,10 @@ protected:
         services.settings->SetInt(MONITOR, -1);
         configPath = services.configPath;
         configRoot = services.configRoot;
+        AddPlugins();
         ASSERT_EQ(S_OK, comkit::Object<CMainWnd>::Create(&host));
         host->Init(services.settings.Get(), services.skins.Get(), services.translator.Get(), services.commands.Get(),
-                   nullptr, folder, false);
+                   panels, folder, false);
         impl = host->GetImpl();
         ASSERT_TRUE(impl);
         bar = impl->Create(host, configPath, configRoot, nullptr);
@@ -162,12 +165,16 @@ protected:
         SetPanelClassLookup(PanelClassLookup());
         if (bar && IsWindow(bar))
             DestroyWindow(bar);
-        if (host) {
+        if (host)
             host->Shutdown();
+        if (panels)
+            panels->Unload();
+        if (host)
             host->Release();
-        }
         DrainQuit();
     }
+    // A fixture with plug-ins makes the panels manager here (the settings folder is made).
+    virtual void AddPlugins() {}
 
     LRESULT Send(ULONG_PTR code, const std::string& text, HWND sender = nullptr)
     {
@@ -187,6 +194,7 @@ protected:
     std::vector<UINT> types;
     std::vector<HWND> owners;
     std::vector<int> answers;
+    std::shared_ptr<CPanelsManager> panels;
 };
 
 std::string Package(const std::string& path, const std::vector<testzip::Entry>& entries)
@@ -204,7 +212,8 @@ TEST_F(BarInput, OpeningAFileChoosesAPanelClassAnMsiOrAPackageAndAsksFirst)
     // A panel class takes its files without a question.
     EXPECT_EQ(0, Send(pm::CDC_OPEN_FILE, folder + "\\list.txt"));
     EXPECT_TRUE(boxes.empty());
-    EXPECT_NE(Log().find("no root group to add a panel of the class notes"), std::string::npos);
+    // No class of that name is registered: the root group adds nothing.
+    EXPECT_NE(Log().find("not opened: no panel of the class notes is on the bar"), std::string::npos) << Log();
 
     // Nothing takes an unknown type.
     Send(pm::CDC_OPEN_FILE, folder + "\\a.doc");
@@ -348,4 +357,175 @@ TEST_F(BarInput, BringToFrontActivatesTheBar)
     pmtest::Pump(50);
     EXPECT_EQ(GetForegroundWindow(), bar);
     DestroyWindow(other);
+}
+
+namespace {
+
+// The bar with a panels manager over its settings folder's plug-ins: "notes"
+// (classes from its descriptor, taking ".pmnote" and ".pmlist" files) and
+// "later", which the user disabled at an earlier start.
+class BarInputWithPlugins : public BarInput {
+protected:
+    void AddPlugins() override
+    {
+        notesDll = CopyTestPlugin("notes");
+        pmtest::WriteText(folder + "\\plugins\\notes\\notes.pmplugin",
+                          "<plugin compatible='75' path='notes.dll'><info author='Ann'>"
+                          "<panel class='notepanel' caption='Notes' files='pmnote;.pmlist'/></info></plugin>");
+        laterDll = CopyTestPlugin("later");
+        pmtest::WriteText(folder + "\\plugins\\later\\later.pmplugin",
+                          "<plugin compatible='75' path='later.dll' register='laterpanel'/>");
+        pmtest::WriteText(folder + "\\plugins.disabled", "later.75\n");
+        panels = std::make_shared<CPanelsManager>(static_cast<ITranslator*>(services.translator.Get()),
+                                                  folder + "\\install", folder, false);
+        SetPanelClassLookup(ManagerClassLookup(panels));
+    }
+    std::string CopyTestPlugin(const std::string& name)
+    {
+        const std::string dir = folder + "\\plugins\\" + name;
+        createDirectories(dir);
+        const std::string dll = dir + "\\" + name + ".dll";
+        CopyFileA((pmtest::TestBinDir() + "\\pmtest_plugin.dll").c_str(), dll.c_str(), FALSE);
+        DeleteFileA((dll + ".marks").c_str());
+        return dll;
+    }
+    std::string Marks(const std::string& dll) { return pmtest::ReadText(dll + ".marks"); }
+    int IndexOf(const std::string& name)
+    {
+        for (int i = 0; i < panels->GetPluginCount(); ++i)
+            if (panels->GetPlugin(i)->GetName() == name)
+                return i;
+        return -1;
+    }
+    IPelmora* Pelmora() { return static_cast<IPelmora*>(host); }
+    int CommandId(const char* name)
+    {
+        INT id = -1;
+        BSTR text = comkit::AllocBstr(name);
+        if (FAILED(services.commands->GetCommandId(text, &id)))
+            id = -1;
+        SysFreeString(text);
+        return id;
+    }
+
+    std::string notesDll, laterDll;
+};
+
+}  // namespace
+
+TEST(FileOpening, TheManagersLookupAnswersWhileTheManagerLives)
+{
+    const std::string folder = pmtest::ScratchDir("lookup-lifetime");
+    auto panels = std::make_shared<CPanelsManager>(nullptr, folder, folder, false);
+    panels->RegisterPanelClass("notepanel", "Notes", "", nullptr, "", "", "", "pmnote;.PmList", "", 0, -1);
+    PanelClassLookup lookup = ManagerClassLookup(panels);
+    const struct {
+        const char* extension;
+        const char* panelClass;
+    } cases[] = {{"pmnote", "notepanel"}, {"PMNOTE", "notepanel"}, {"pmlist", "notepanel"},
+                 {".pmnote", "notepanel"}, {"txt", ""}, {"", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(lookup(c.extension), c.panelClass) << c.extension;
+    panels->Unload();
+    panels.reset();
+    EXPECT_EQ(lookup("pmnote"), "");
+}
+
+TEST_F(BarInputWithPlugins, AFileOfAPluginsTypeGoesToThePanelOfItsClass)
+{
+    const std::string note = folder + "\\todo.pmnote";
+    pmtest::WriteText(note, "milk");
+    Send(pm::CDC_OPEN_FILE, note);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(Log().find("Opening " + note + " in a panel of the class notepanel"), std::string::npos) << Log();
+    // No panel of the class is on the bar: the root group adds one and hands it the file.
+    EXPECT_EQ(Log().find("no panel of the class notepanel is on the bar"), std::string::npos) << Log();
+    EXPECT_NE(Marks(notesDll).find("HandleFile notepanel " + note + "\r\n"), std::string::npos) << Marks(notesDll);
+
+    // With a panel of the class on the bar, that panel gets each file of its types.
+    CPanelWrapperPtr panel = panels->CreatePanel(bar, Pelmora(), static_cast<IPanelParent*>(host), "notepanel");
+    ASSERT_TRUE(panel);
+    const std::string list = folder + "\\shopping.PMLIST";
+    Send(pm::CDC_OPEN_FILE, note);
+    impl->HandleFile(list);
+    Send(pm::CDC_OPEN_FILE, folder + "\\other.pmother");
+    EXPECT_NE(Marks(notesDll).find("HandleFile notepanel " + note + "\r\n"), std::string::npos) << Marks(notesDll);
+    EXPECT_NE(Marks(notesDll).find("HandleFile notepanel " + list + "\r\n"), std::string::npos);
+    EXPECT_EQ(Marks(notesDll).find("other.pmother"), std::string::npos);
+    EXPECT_TRUE(boxes.empty());
+    panel.reset();
+}
+
+TEST_F(BarInputWithPlugins, APackageThatAddsAPanelBringsItsPluginIn)
+{
+    const std::string dll = pmtest::ReadText(pmtest::TestBinDir() + "\\pmtest_plugin.dll");
+    ASSERT_FALSE(dll.empty());
+    const int before = panels->GetPluginCount();
+
+    // A new plug-in: the folders are scanned again and it is loaded at once.
+    const std::string clock =
+        Package(folder + "\\Clock.pmpackage",
+                {{"install.xml", "<install><filegroups><g destination=\"$PLUGINS\\clock\"><f name=\"clock.*\"/></g>"
+                                 "</filegroups><actions><a cmd=\"ADDPANEL clockpanel\"/></actions></install>"},
+                 {"clock.dll", dll},
+                 {"clock.pmplugin", "<plugin compatible='75' path='clock.dll' register='clockpanel'>"
+                                    "<commands><command name='clock.settime'/></commands></plugin>"}});
+    EXPECT_EQ(CommandId("clock.settime"), -1);
+    answers = {IDYES};
+    Send(pm::CDC_OPEN_FILE, clock);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "The package Clock has been installed.");
+    ASSERT_EQ(panels->GetPluginCount(), before + 1);
+    const int index = IndexOf("clock");
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(panels->GetPlugin(index)->GetPath(), folder + "\\plugins\\clock\\clock.pmplugin");
+    const std::string clockMarks = Marks(folder + "\\plugins\\clock\\clock.dll");
+    EXPECT_NE(clockMarks.find("Load cookie=" + std::to_string(index) + " "), std::string::npos) << clockMarks;
+    EXPECT_TRUE(panels->FindClass("clockpanel"));
+    EXPECT_NE(Log().find("Plug-in folders scanned again: 1 new plug-in(s)"), std::string::npos);
+    EXPECT_GT(CommandId("clock.settime"), 0);  // its commands are known at once
+
+    // A plug-in already listed but disabled: the package enables it, and it
+    // is loaded now, once.
+    EXPECT_EQ(Marks(laterDll), "");
+    const std::string later = Package(
+        folder + "\\later.pmpackage",
+        {{"install.xml", "<install><filegroups><g destination=\"$PLUGINS\\later\"><f name=\"later.pmplugin\"/></g>"
+                         "</filegroups><actions><a cmd=\"ADDPANEL\"/></actions></install>"},
+         {"later.pmplugin", "<plugin compatible='75' path='later.dll' register='laterpanel'>"
+                            "<commands><command name='later.remind'/></commands></plugin>"}});
+    EXPECT_EQ(CommandId("later.remind"), -1);
+    boxes.clear();
+    answers = {IDYES};
+    Send(pm::CDC_OPEN_FILE, later);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], "The package later has been installed.");
+    EXPECT_EQ(panels->GetPluginCount(), before + 1);
+    EXPECT_TRUE(panels->GetPlugin(IndexOf("later"))->IsEnabled());
+    const std::string laterMarks = Marks(laterDll);
+    EXPECT_NE(laterMarks.find("Load cookie=" + std::to_string(IndexOf("later")) + " build=75"), std::string::npos)
+        << laterMarks;
+    EXPECT_EQ(laterMarks.find("Load "), laterMarks.rfind("Load "));
+    EXPECT_TRUE(panels->FindClass("laterpanel"));
+    EXPECT_GT(CommandId("later.remind"), 0);
+}
+
+TEST_F(BarInputWithPlugins, AFileInUseDisablesTheNamedPluginForTheNextStart)
+{
+    HANDLE locked = CreateFileA(notesDll.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(locked, INVALID_HANDLE_VALUE);
+    const std::string package = Package(
+        folder + "\\notes.pmpackage",
+        {{"install.xml",
+          "<install><filegroups><g destination=\"$PLUGINS\\notes\"><f name=\"notes.dll\"/></g></filegroups></install>"},
+         {"notes.dll", "new"},
+         {"notes.pmplugin", "<plugin/>"}});
+    ASSERT_TRUE(panels->GetPlugin(IndexOf("notes"))->IsEnabled());
+    answers = {IDYES, IDYES};
+    Send(pm::CDC_OPEN_FILE, package);
+    CloseHandle(locked);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[2].compare(0, 26, "The plug-in notes has been"), 0) << boxes[2];
+    EXPECT_FALSE(panels->GetPlugin(IndexOf("notes"))->IsEnabled());
+    EXPECT_EQ(pmtest::ReadText(notesDll), pmtest::ReadText(pmtest::TestBinDir() + "\\pmtest_plugin.dll"));
 }

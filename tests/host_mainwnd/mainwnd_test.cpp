@@ -1051,3 +1051,34 @@ TEST_F(MainWindow, WidthAndPositionFromTheSettingsFileAreMadeUsableAtLoad)
         Close();
     }
 }
+
+TEST_F(MainWindow, SavingWritesItsPartsInOrderAndALockedFileStaysAsItWas)
+{
+    const std::string file = getSettingsFile(folder);
+    const std::string backup = getSettingsBakFile(folder);
+    const std::string first = "<?xml version=\"1.0\"?>\n<config><pelmora><panel class=\"clock\"/></pelmora></config>";
+    ASSERT_TRUE(pmtest::WriteText(file, first));
+    ASSERT_TRUE(Open());
+    impl->SaveConfiguration();
+    CXMLFile saved;
+    int status = 0;
+    std::string error;
+    ASSERT_TRUE(saved.Load(file, status, error)) << error;
+    std::vector<std::string> parts;
+    for (size_t i = 0; i < saved.getRoot()->getChildCount(); ++i) parts.push_back(saved.getRoot()->getChild(i)->getNameA());
+    EXPECT_EQ((std::vector<std::string>{"settings", "pelmora", "popups"}), parts);
+    EXPECT_EQ(first, pmtest::ReadText(backup)) << "the backup is the file before this save";
+
+    // A settings file another program holds open: the save fails, the file and
+    // the backup stay as they were and no temporary file is left behind.
+    const std::string before = pmtest::ReadText(file);
+    const std::string backupBefore = pmtest::ReadText(backup);
+    HANDLE lock = CreateFileA(file.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, lock);
+    Set(WINDOW_WIDTH, 199);
+    impl->SaveConfiguration();
+    CloseHandle(lock);
+    EXPECT_EQ(before, pmtest::ReadText(file));
+    EXPECT_EQ(backupBefore, pmtest::ReadText(backup));
+    EXPECT_EQ(2u, glob(folder + "\\*").size()) << "only the settings file and its backup";
+}

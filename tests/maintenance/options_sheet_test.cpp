@@ -12,6 +12,7 @@
 #include <pmutils/Paths.h>
 #include <pmutils/Texts.h>
 #include <pmutils/XML.h>
+#include <algorithm>
 #include <functional>
 #include "AboutPage.h"
 #include "CommandManager.h"
@@ -21,6 +22,7 @@
 #include "MainWndImpl.h"
 #include "OptionsPages.h"
 #include "PageControls.h"
+#include "PanelsManager.h"
 #include "PluginsDlg.h"
 #include "ShellOpen.h"
 #include "SkinParts.h"
@@ -489,26 +491,32 @@ TEST_F(OptionsSheet, PluginsDialogHidesTheHostAndCancelStillDisables)
     EXPECT_EQ(boxes, (std::vector<std::string>{"The changes take effect when Pelmora starts again."}));
 }
 
-TEST_F(OptionsSheet, AboutPageOpensThePluginsDialog)
-{
-    FakePlugins list;
-    list.plugins = {Plugin("Weather", "Ann", "", "https://weather.example.invalid/")};
-    CAboutPage about(settings, Translator(), &list, folder);
-    int step = 0;
+// The user of an About page: presses its plug-ins command, lets play act in
+// the plug-ins dialog once and ends it with OK, then closes the sheet with OK.
+struct PluginsDialogUser {
+    const char* sheetCaption;
+    int aboutIndex;
+    std::function<void(HWND dialog)> play;
+    bool commandEnabled = false;
     bool dialogSeen = false;
-    User user([&]() {
-        HWND sheet = FindDialog("Test sheet");
+    int step = 0;
+
+    bool operator()()
+    {
+        HWND sheet = FindDialog(sheetCaption);
         if (!sheet)
             return false;
-        HWND page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
         if (step == 0) {
-            EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, about::kPlugins)));
-            PostMessageA(page, WM_COMMAND, MAKEWPARAM(about::kPlugins, BN_CLICKED),
-                         reinterpret_cast<LPARAM>(GetDlgItem(page, about::kPlugins)));
+            HWND about = Page(sheet, aboutIndex);
+            commandEnabled = IsWindowEnabled(GetDlgItem(about, about::kPlugins)) != FALSE;
+            PostMessageA(about, WM_COMMAND, MAKEWPARAM(about::kPlugins, BN_CLICKED),
+                         reinterpret_cast<LPARAM>(GetDlgItem(about, about::kPlugins)));
             step = 1;
             return false;
         }
         if (HWND dialog = FindDialog("Plug-ins")) {
+            if (!dialogSeen && play)
+                play(dialog);
             dialogSeen = true;
             PostMessageA(dialog, WM_COMMAND, IDOK, 0);
             return false;
@@ -517,11 +525,21 @@ TEST_F(OptionsSheet, AboutPageOpensThePluginsDialog)
             return false;
         Press(sheet, PSBTN_OK);
         return true;
-    });
+    }
+};
+
+TEST_F(OptionsSheet, AboutPageOpensThePluginsDialog)
+{
+    FakePlugins list;
+    list.plugins = {Plugin("Weather", "Ann", "", "https://weather.example.invalid/")};
+    CAboutPage about(settings, Translator(), &list, folder);
+    PluginsDialogUser player = {"Test sheet", 0, nullptr};
+    User user(std::ref(player));
     const PROPSHEETPAGEA* pages[] = {&about.Page()};
     options::RunPropertySheet(nullptr, "Test sheet", pages, 1);
     EXPECT_TRUE(User::Done());
-    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(player.commandEnabled);
+    EXPECT_TRUE(player.dialogSeen);
     EXPECT_TRUE(list.changes.empty());  // nothing unchecked: nothing changed, no message
     EXPECT_TRUE(boxes.empty());
 }
@@ -603,6 +621,117 @@ TEST_F(OptionsCommand, ASkinPreviewWithoutAnAlertManagerIsOnlyLogged)
     CLog::redirect(CLog::path());
     EXPECT_NE(pmtest::ReadText(log).find("Preview alert not shown: no alert manager"), std::string::npos);
     EXPECT_TRUE(IsWindow(bar));
+}
+
+// The bar's "options" command over a real panels manager with the test plug-ins.
+class OptionsWithPlugins : public testing::Test, protected pmtest::HostServices {
+protected:
+    void SetUp() override
+    {
+        InitializeIControls();
+        ASSERT_TRUE(LoadServices(pmtest::ScratchDir(testing::UnitTest::GetInstance()->current_test_info()->name())));
+        settings->SetInt(TRAY_ICON, 0);
+        settings->SetInt(CHECK_FOR_UPDATES, 0);
+        AddPlugin("weather", "<plugin compatible='75' path='weather.dll'><info author='Ann' email='ann@example.invalid' "
+                             "homepage='https://weather.example.invalid/' description='Rain or shine'>"
+                             "<panel class='weatherpanel' caption='Weather'/></info></plugin>");
+        AddPlugin("notes", "<plugin compatible='75' path='notes.dll' register='notepanel' out-author='Cy'/>");
+        panels = std::make_shared<CPanelsManager>(static_cast<ITranslator*>(translator.Get()), folder + "\\install",
+                                                  folder, false);
+        ASSERT_EQ(S_OK, comkit::Object<CMainWnd>::Create(&host));
+        host->Init(settings.Get(), skins.Get(), translator.Get(), commands.Get(), panels, folder, false);
+        bar = host->GetImpl()->Create(host, configPath, configRoot, nullptr);
+        ASSERT_TRUE(bar);
+        pmtest::Pump(50);
+        SetMessageBoxHandler([this](CMessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        SetMessageBoxHandler(MessageBoxHandler());
+        if (bar && IsWindow(bar))
+            DestroyWindow(bar);
+        if (host)
+            host->Shutdown();
+        if (panels && panels->GetPluginCount())
+            panels->Unload();
+        if (host)
+            host->Release();
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+    }
+    void AddPlugin(const std::string& name, const std::string& descriptor)
+    {
+        const std::string dir = folder + "\\plugins\\" + name;
+        createDirectories(dir);
+        CopyFileA((pmtest::TestBinDir() + "\\pmtest_plugin.dll").c_str(), (dir + "\\" + name + ".dll").c_str(), FALSE);
+        pmtest::WriteText(dir + "\\" + name + ".pmplugin", descriptor);
+    }
+
+    std::shared_ptr<CPanelsManager> panels;
+    comkit::Object<CMainWnd>* host = nullptr;
+    HWND bar = nullptr;
+    std::vector<std::string> boxes;
+};
+
+TEST_F(OptionsWithPlugins, TheAboutPageListsThePluginsAndAnUncheckedOneIsDisabledAtTheNextStart)
+{
+    std::vector<std::string> names, paths;
+    std::string author, homePage, description;
+    PluginsDialogUser player = {"Pelmora Options", 3, [&](HWND dialog) {
+        HWND gridWindow = GetDlgItem(dialog, 331);
+        CGridCtrl grid(gridWindow);
+        int columns[2] = {0, 0};
+        grid.GetColumns(2, columns);
+        for (auto it = grid.GetRows(GCNR_FIRST); it != CGridCtrl::RowIterator::End(); it.Next()) {
+            const CPluginWrapperPtr plugin = panels->GetPlugin(int(grid.GetRowData(*it)));
+            names.push_back(plugin ? plugin->GetName() : "?");
+            paths.push_back(grid.GetItemText(*it, columns[1]));
+            if (names.back() == "weather") {
+                grid.SelectRow(grid.GetCaretRow(), false);
+                grid.SelectRow(*it, true);
+                NMHDR changed = {gridWindow, 331, UINT(GCN_SELCHANGED)};
+                SendMessageA(dialog, WM_NOTIFY, 331, reinterpret_cast<LPARAM>(&changed));
+            }
+            if (names.back() == "notes")
+                grid.SetCheck(*it, columns[0], false);
+        }
+        author = Text(dialog, 332);
+        homePage = Text(dialog, 248);
+        description = Text(dialog, 249);
+        pmtest::SaveScreenshot(folder + "\\plugins.png", dialog);
+    }};
+    User user(std::ref(player));
+    EXPECT_TRUE(host->GetImpl()->OnCommand("options"));
+    EXPECT_TRUE(User::Done());
+    EXPECT_TRUE(player.commandEnabled);
+    ASSERT_TRUE(player.dialogSeen);
+
+    // Every plug-in of the manager but the host's own entry, with its descriptor.
+    std::string listed;
+    for (int i = 0; i < panels->GetPluginCount(); ++i)
+        listed += panels->GetPlugin(i)->GetPath() + ";";
+    ASSERT_EQ(panels->GetPluginCount(), 3) << listed;
+    EXPECT_EQ(panels->GetPlugin(2)->GetName(), "pelmora");
+    std::vector<std::string> sorted = names;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted, (std::vector<std::string>{"notes", "weather"}));
+    for (size_t i = 0; i < names.size() && i < paths.size(); ++i)
+        EXPECT_EQ(paths[i], folder + "\\plugins\\" + names[i] + "\\" + names[i] + ".pmplugin");
+    EXPECT_EQ(author, "Ann <a href=\"mailto:ann@example.invalid\">(ann@example.invalid)</a>");
+    EXPECT_EQ(homePage, "<a href=\"https://weather.example.invalid/\">https://weather.example.invalid/</a>");
+    EXPECT_EQ(description, "Rain or shine");
+    EXPECT_EQ(boxes, (std::vector<std::string>{"The changes take effect when Pelmora starts again."}));
+
+    // Nothing is unloaded now; the next start skips the unchecked plug-in.
+    for (int i = 0; i < panels->GetPluginCount(); ++i)
+        EXPECT_EQ(panels->GetPlugin(i)->IsEnabled(), panels->GetPlugin(i)->GetName() != "notes") << i;
+    EXPECT_TRUE(panels->FindClass("notepanel"));
+    panels->Unload();
+    EXPECT_EQ(pmtest::ReadText(folder + "\\plugins.disabled"), "notes.75\r\n");
 }
 
 }  // namespace

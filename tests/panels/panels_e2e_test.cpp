@@ -36,24 +36,6 @@ size_t Count(const std::vector<std::string>& lines, const std::string& text)
     return n;
 }
 
-// Gives the started program a temporary folder of its own (its log and crash marker).
-struct ChildTemp {
-    explicit ChildTemp(const std::string& folder)
-    {
-        GetEnvironmentVariableA("TMP", tmp, sizeof tmp);
-        GetEnvironmentVariableA("TEMP", temp, sizeof temp);
-        CreateDirectoryA(folder.c_str(), nullptr);
-        SetEnvironmentVariableA("TMP", folder.c_str());
-        SetEnvironmentVariableA("TEMP", folder.c_str());
-    }
-    ~ChildTemp()
-    {
-        SetEnvironmentVariableA("TMP", tmp);
-        SetEnvironmentVariableA("TEMP", temp);
-    }
-    char tmp[MAX_PATH] = "", temp[MAX_PATH] = "";
-};
-
 void CopyPlugin(const std::string& folder, const std::string& name)
 {
     CreateDirectoryA(folder.c_str(), nullptr);
@@ -141,4 +123,31 @@ TEST(PanelsEndToEnd, AnOldPluginRefusedOnceIsNeitherAskedForNorLoadedAgain)
     std::vector<std::string> log = RunOnce(folder, settings, temp);
     EXPECT_TRUE(Contains(log, "Panel old.pmplugin is disabled"));
     EXPECT_FALSE(FileExists(plugin + "\\old.dll.marks"));
+}
+
+TEST(PanelsEndToEnd, AFileOnTheCommandLineFindsThePluginClassOfItsType)
+{
+    std::string folder = StageInstallation("e2e-open-file");
+    std::string settings = folder + "\\settings";
+    std::string temp = folder + "\\temp";
+    CreateDirectoryA(settings.c_str(), nullptr);
+    CopyPlugin(folder + "\\plugins\\notes", "notes");
+    WriteText(folder + "\\plugins\\notes\\notes.pmplugin",
+              "<plugin compatible='75' path='notes.dll'><info>"
+              "<panel class='notepanel' caption='Notes' files='pmnote'/></info></plugin>");
+    const std::string note = folder + "\\todo.pmnote";
+    WriteText(note, "milk");
+
+    DeleteFileA((temp + "\\pelmora.log").c_str());
+    Child child;
+    {
+        ChildTemp t(temp);
+        ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\" \"" + note + "\""));
+    }
+    const std::string opening = "Opening " + note + " in a panel of the class notepanel";
+    for (int i = 0; i < 600 && !Contains(Lines(temp + "\\pelmora.log"), opening); ++i) Sleep(100);
+    EXPECT_EQ(RunToEnd(child), 0u);
+    std::vector<std::string> log = Lines(temp + "\\pelmora.log");
+    EXPECT_TRUE(Contains(log, opening)) << ReadText(temp + "\\pelmora.log");
+    EXPECT_FALSE(Contains(log, "nothing handles files of its type"));
 }

@@ -8,7 +8,7 @@
 #include "PluginStartup.h"
 #include "panels_support.h"
 #include "pmfakecontrol.h"
-#include "pmfakesettings.h"
+#include "pmcomfakes.h"
 #include "pmtest.h"
 #include <stdexcept>
 
@@ -511,7 +511,7 @@ struct DialogFixture {
     DialogFixture()
     {
         InitializeIControls();
-        comkit::Object<pmtest::FakeSettings>::Create(&settings);
+        comkit::Object<FakeSettings>::Create(&settings);
         settings->strings[ADDINS] = "addins.example.invalid/\"x\"&<y>";
         images = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR24, 8, 8);
         HBITMAP strip = LoadBitmapA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(254));
@@ -531,7 +531,7 @@ struct DialogFixture {
     void Ok() { SendMessageA(hwnd, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), LPARAM(GetDlgItem(hwnd, IDOK))); }
     OwnerWindow owner;
     comkit::ComPtr<comkit::Object<FakeTranslator>> translator = MakeTranslator();
-    comkit::Object<pmtest::FakeSettings>* settings = nullptr;
+    comkit::Object<FakeSettings>* settings = nullptr;
     std::unique_ptr<CNewPanelDlg> dialog;
     HWND hwnd = nullptr, tree = nullptr;
     HIMAGELIST images = nullptr;

@@ -1,7 +1,8 @@
 // A plug-in for the panels tests, never shipped. What it does is chosen by its
 // descriptor (root attributes read in IPlugin::Load) and by the names of the
 // classes it is asked to create. It marks what happens to it in the file
-// "<dll path>.marks", one line each: "attach", "detach", "Load ...", "Create ...".
+// "<dll path>.marks", one line each: "attach", "detach", "Load ...", "Create ...",
+// "HandleFile <class> <file>" (every panel takes files).
 //
 // A copy of the DLL whose file name contains "nocreator" hands out a plug-in
 // object without IPanelCreator.
@@ -56,13 +57,15 @@ bool Has(const std::string& s, const char* what) { return s.find(what) != std::s
 
 class TestPanel : public comkit::Dispatch<IPanel>,
                   public comkit::Dispatch<IPanelWindow>,
-                  public comkit::Dispatch<IPanelPolicy> {
+                  public comkit::Dispatch<IPanelPolicy>,
+                  public comkit::Dispatch<IPanelFileHandler> {
 public:
     COMKIT_BEGIN_MAP(TestPanel)
         COMKIT_INTERFACE(IPanel)
         COMKIT_INTERFACE_AS(IDispatch, IPanel)
         COMKIT_INTERFACE(IPanelWindow)
         COMKIT_INTERFACE(IPanelPolicy)
+        COMKIT_INTERFACE(IPanelFileHandler)
     COMKIT_END_MAP()
 
     explicit TestPanel(const std::string& cls) : m_class(cls) {}
@@ -112,6 +115,12 @@ public:
     STDMETHODIMP GetPolicy(INT policy, BOOL* enabled) override
     {
         *enabled = Has(m_class, "fixed") && (policy == 2 || policy == 3) ? VARIANT_FALSE : VARIANT_TRUE;
+        return S_OK;
+    }
+
+    STDMETHODIMP HandleFile(BSTR file) override
+    {
+        Mark("HandleFile " + m_class + " " + comkit::ToAnsi(file));
         return S_OK;
     }
 

@@ -18,10 +18,12 @@
 //                                              "result=N"; with "window" a window of the probe is the sender
 //   pmprobe command <class> <id>               post WM_COMMAND id to the window
 //   pmprobe close <class>                      post WM_CLOSE to the window
+//   pmprobe screenshot <png>                   save the whole screen as a PNG picture
 #include <windows.h>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include "pmtest.h"
 
 struct Search {
     const char* cls;
@@ -209,6 +211,7 @@ int main(int argc, char** argv)
         HWND h = FindWindowA(argv[2], nullptr);
         return h && PostMessageA(h, WM_CLOSE, 0, 0) ? 0 : 1;
     }
+    if (verb == "screenshot" && argc >= 3) return pmtest::SaveScreenshot(argv[2]) ? 0 : 1;
     fprintf(stderr, "pmprobe: unknown verb or missing arguments\n");
     return 2;
 }

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include "SkinParts.h"
 #include "SkinsManager.h"
+#include "pmcomfakes.h"
 #include "pmfakecom.h"
 #include "pmtest.h"
 
@@ -49,35 +50,6 @@ public:
     std::vector<std::pair<int, int>> gets;
 };
 
-class Settings : public pmtest::FakeDispatch<IGlobalSettings> {
-public:
-    explicit Settings(const std::map<int, int>& v) : values(v) {}
-    STDMETHODIMP GetInt(EGlobalParam p, INT* v) override
-    {
-        auto it = values.find(int(p));
-        *v = it == values.end() ? 0 : it->second;
-        return S_OK;
-    }
-    STDMETHODIMP GetString(EGlobalParam, BSTR* v) override
-    {
-        *v = SysAllocString(L"");
-        return S_OK;
-    }
-    STDMETHODIMP GetCodedString(EGlobalParam, BSTR* v) override
-    {
-        *v = SysAllocString(L"");
-        return S_OK;
-    }
-    STDMETHODIMP SetInt(EGlobalParam p, INT v) override
-    {
-        values[int(p)] = v;
-        return S_OK;
-    }
-    STDMETHODIMP SetString(EGlobalParam, BSTR) override { return S_OK; }
-    STDMETHODIMP SetCodedString(EGlobalParam, BSTR) override { return S_OK; }
-    std::map<int, int> values;
-};
-
 class Plain : public pmtest::FakeUnknown<IUnknown> {};
 
 LRESULT CALLBACK ParentProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
@@ -109,7 +81,7 @@ bool Skin::Requested(int item, int state) const
     return false;
 }
 
-IGlobalSettings* MakeSettings(const std::map<int, int>& values) { return new Settings(values); }
+IGlobalSettings* MakeSettings(const std::map<int, int>& values) { return MakeFakeSettings(values); }
 
 HWND MakeParentWindow(int width, int height, bool visible)
 {

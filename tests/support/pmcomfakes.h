@@ -5,6 +5,7 @@
 #include <comkit/comkit.h>
 #include <pelmora.h>
 #include <map>
+#include <string>
 #include <utility>
 
 // A new object of T (one reference, the holder's).
@@ -18,7 +19,8 @@ comkit::ComPtr<comkit::Object<T>> Make(A&&... args)
     return p;
 }
 
-// Settings answered from a map (unknown numbers give 0, texts are empty).
+// Global settings answered from maps: unknown numbers read 0 or the empty
+// text; writes are kept (coded texts as given).
 class FakeSettings : public comkit::Dispatch<IGlobalSettings> {
 public:
     COMKIT_BEGIN_MAP(FakeSettings)
@@ -27,26 +29,38 @@ public:
     COMKIT_END_MAP()
 
     std::map<int, int> ints;
+    std::map<int, std::string> strings;
+
     STDMETHODIMP GetInt(EGlobalParam p, INT* v) override
     {
         *v = ints.count(p) ? ints[p] : 0;
         return S_OK;
     }
-    STDMETHODIMP GetString(EGlobalParam, BSTR* v) override
+    STDMETHODIMP GetString(EGlobalParam p, BSTR* v) override
     {
-        *v = SysAllocString(L"");
+        *v = comkit::AllocBstr(strings.count(p) ? strings[p] : std::string());
         return S_OK;
     }
-    STDMETHODIMP GetCodedString(EGlobalParam, BSTR* v) override
-    {
-        *v = SysAllocString(L"");
-        return S_OK;
-    }
+    STDMETHODIMP GetCodedString(EGlobalParam p, BSTR* v) override { return GetString(p, v); }
     STDMETHODIMP SetInt(EGlobalParam p, INT v) override
     {
         ints[p] = v;
         return S_OK;
     }
-    STDMETHODIMP SetString(EGlobalParam, BSTR) override { return S_OK; }
-    STDMETHODIMP SetCodedString(EGlobalParam, BSTR) override { return S_OK; }
+    STDMETHODIMP SetString(EGlobalParam p, BSTR v) override
+    {
+        strings[p] = comkit::ToAnsi(v);
+        return S_OK;
+    }
+    STDMETHODIMP SetCodedString(EGlobalParam p, BSTR v) override { return SetString(p, v); }
 };
+
+// Settings with these numbers, with one reference for the caller.
+inline IGlobalSettings* MakeFakeSettings(const std::map<int, int>& ints)
+{
+    comkit::Object<FakeSettings>* settings = nullptr;
+    comkit::Object<FakeSettings>::Create(&settings);
+    if (settings)
+        settings->ints = ints;
+    return settings;
+}

@@ -157,4 +157,19 @@ std::vector<std::string> LogLinesOf(DWORD pid)
     return lines;
 }
 
+ChildTemp::ChildTemp(const std::string& folder)
+{
+    GetEnvironmentVariableA("TMP", tmp, sizeof tmp);
+    GetEnvironmentVariableA("TEMP", temp, sizeof temp);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    SetEnvironmentVariableA("TMP", folder.c_str());
+    SetEnvironmentVariableA("TEMP", folder.c_str());
+}
+
+ChildTemp::~ChildTemp()
+{
+    SetEnvironmentVariableA("TMP", tmp);
+    SetEnvironmentVariableA("TEMP", temp);
+}
+
 }  // namespace pmtest

@@ -41,6 +41,14 @@ ProcessResult AnswerBox(const Child& child, DWORD timeoutMs = 30000);
 // The shown bar of a started program, once there (null after the time-out).
 HWND WaitForBar(DWORD timeoutMs);
 
+// Gives the programs started while it lives a temporary folder of their own
+// (their log and crash marker).
+struct ChildTemp {
+    explicit ChildTemp(const std::string& folder);
+    ~ChildTemp();
+    char tmp[MAX_PATH] = "", temp[MAX_PATH] = "";
+};
+
 // The lines that process pid wrote into the program's log.
 std::vector<std::string> LogLinesOf(DWORD pid);
 

@@ -1,0 +1,191 @@
+#include "TilePanelImpl.h"
+#include <pmutils/Log.h>
+#include <algorithm>
+#include "CaptionIcons.h"
+#include "GraphicsPtr.h"
+
+using namespace tilepanel;
+
+void CTilePanel::Impl::FillGroupBackground(IGraphics* graphics, const RECT& skinRect, const RECT& target, int state)
+{
+    pm::CSkinElementPtr element =
+        m_skins ? m_skins.Get(Setting(SCREEN_EDGE) != 0 ? seBackground : seMirroredBackground, state)
+                : pm::CSkinElementPtr();
+    if (element)
+        element.FillEx(graphics, skinRect, target);
+}
+
+void CTilePanel::Impl::DrawBackground(IGraphics* graphics, int cookie, const RECT* rect)
+{
+    const int index = IndexOfCookie(cookie);
+    if (!m_created || index < 0 || !graphics)
+        return;
+    CTileInfoPtr t = m_tiles[index];
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    const RECT skinRect = {0, 0, client.right, t->tileRect.bottom - t->tileRect.top};
+    RECT target;
+    if (rect) {
+        target = *rect;
+    } else {
+        target = RECT{0, 0, 0, 0};
+        if (HWND child = t->wrapper->GetHwnd())
+            GetClientRect(child, &target);
+    }
+    const int dx = t->panelRect.left, dy = t->panelRect.top - t->tileRect.top;
+    OffsetRect(&target, dx, dy);
+    Gdiplus::Graphics* g = pm::GetGdiGraphics(graphics);
+    if (g)
+        g->TranslateTransform(static_cast<Gdiplus::REAL>(-dx), static_cast<Gdiplus::REAL>(-dy));
+    FillGroupBackground(graphics, skinRect, target, index == m_hoverIndex ? Hover : Normal);
+    if (g)
+        g->TranslateTransform(static_cast<Gdiplus::REAL>(dx), static_cast<Gdiplus::REAL>(dy));
+}
+
+void CTilePanel::Impl::DrawHintBackground(ITextOutput*, IGraphics* graphics)
+{
+    HWND hint = GetHintWindow();
+    if (!hint || !graphics || !m_hWnd)
+        return;
+    RECT client, target;
+    GetClientRect(m_hWnd, &client);
+    GetWindowRect(hint, &target);
+    MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&target), 2);
+    Gdiplus::Graphics* g = pm::GetGdiGraphics(graphics);
+    if (g)
+        g->TranslateTransform(static_cast<Gdiplus::REAL>(-target.left), static_cast<Gdiplus::REAL>(-target.top));
+    FillGroupBackground(graphics, client, target, Normal);
+    if (g)
+        g->TranslateTransform(static_cast<Gdiplus::REAL>(target.left), static_cast<Gdiplus::REAL>(target.top));
+}
+
+// ---------------------------------------------------------------- painting
+
+void CTilePanel::Impl::DrawCaption(IGraphics* graphics, CTileInfo& tile, bool hovered)
+{
+    const tilelayout::Metrics m = Metrics();
+    RECT caption = tile.tileRect;
+    caption.top += m.top;
+    caption.bottom = caption.top + m.caption;
+    const bool expanded = tile.wrapper->IsExpanded();
+    const int state = hovered ? Hover : Normal;
+    pm::CSkinElementPtr element = m_skins.Get(expanded ? seCaption : seCollapsedCaption, state);
+    if (!element)
+        return;
+    element.DrawRect(graphics, caption, m_parent.Get(), m_cookie);
+    RECT text = caption;
+    if (ArePanelIconsEnabled(m_settings.get())) {
+        bool right = false;
+        const RECT icon = DrawPanelIcon(hovered && m_hoverPart == 1 ? 100 : -1, m_manager, m_skins, graphics,
+                                        *tile.wrapper, caption, &right);
+        if (right)
+            text.right = icon.left;
+        else
+            text.left = icon.right;
+    }
+    const RECT margin = element.GetTextMargin();
+    text.left += margin.left;
+    text.top += margin.top;
+    text.right -= margin.right;
+    text.bottom -= margin.bottom;
+    std::string title = tile.wrapper->GetCaption();
+    if (m_callback)
+        m_callback->DecorateCaption(title);
+    pm::CSkinElementPtr textElement =
+        m_skins.Get(expanded ? seCaption : seCollapsedCaption, hovered && m_hoverPart == 0 ? Hover : Normal);
+    if (textElement)
+        textElement.DrawText(graphics, text, title);
+}
+
+void CTilePanel::Impl::Paint(HDC dc, const RECT& clip)
+{
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    pm::CGraphicsPtr graphics;
+    if (m_pelmora) {
+        IGraphics* g = nullptr;
+        if (SUCCEEDED(m_pelmora->CreateGraphics(static_cast<INT>(reinterpret_cast<INT_PTR>(dc)), &g)) && g)
+            graphics = pm::CGraphicsPtr::Adopt(g);
+    }
+    if (!graphics || !m_skins) {
+        FillRect(dc, &clip, GetSysColorBrush(COLOR_3DFACE));
+        return;
+    }
+    Gdiplus::Graphics* g = pm::GetGdiGraphics(graphics.get());
+    if (g)
+        g->SetClip(Gdiplus::Rect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+    int bottom = 0;
+    if (m_created) {
+        for (size_t i = 0; i < m_tiles.size(); ++i) {
+            CTileInfo& t = *m_tiles[i];
+            const RECT band = Band(m_hWnd, t.tileRect);
+            bottom = t.tileRect.bottom;
+            if (!Meets(band, clip))
+                continue;
+            const RECT& p = t.panelRect;
+            if (g && p.bottom > p.top)
+                g->ExcludeClip(Gdiplus::Rect(p.left, p.top, p.right - p.left, p.bottom - p.top));
+            const bool hovered = static_cast<int>(i) == m_hoverIndex;
+            FillGroupBackground(graphics.get(), band, band, hovered ? Hover : Normal);
+            if (t.wrapper->IsCaptionVisible())
+                DrawCaption(graphics.get(), t, hovered);
+        }
+    }
+    RECT rest = {0, std::max<LONG>(0, bottom), client.right, client.bottom};
+    if (g)
+        g->SetClip(Gdiplus::Rect(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top));
+    if (rest.bottom > rest.top) {
+        pm::CSkinElementPtr empty =
+            m_skins.Get(Setting(SCREEN_EDGE) != 0 ? seEmptyBackground : seMirroredEmptyBackground, Normal);
+        if (empty)
+            empty.Fill(graphics.get(), rest);
+    }
+    graphics.reset();
+    if (!m_created)
+        return;
+    // The children paint themselves into the same picture (the animation captures it).
+    for (const CTileInfoPtr& t : m_tiles) {
+        HWND child = t->wrapper->GetHwnd();
+        const RECT& p = t->panelRect;
+        if (!child || p.bottom <= p.top || !Meets(Band(m_hWnd, t->tileRect), clip))
+            continue;
+        POINT origin;
+        SetViewportOrgEx(dc, p.left, p.top, &origin);
+        HRGN region = CreateRectRgn(p.left + origin.x, p.top + origin.y, p.right + origin.x, p.bottom + origin.y);
+        HRGN old = CreateRectRgn(0, 0, 0, 0);
+        const bool hadClip = GetClipRgn(dc, old) == 1;
+        ExtSelectClipRgn(dc, region, RGN_AND);
+        SendMessageA(child, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
+        SelectClipRgn(dc, hadClip ? old : nullptr);
+        SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+        DeleteObject(region);
+        DeleteObject(old);
+    }
+}
+
+void CTilePanel::Impl::PaintBand(HDC dc, int top, int bottom)
+{
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    Paint(dc, RECT{0, top, client.right, bottom});
+}
+
+void CTilePanel::Impl::OnPaint()
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(m_hWnd, &ps);
+    RECT client;
+    GetClientRect(m_hWnd, &client);
+    if (client.right > 0 && client.bottom > 0) {
+        HDC memory = CreateCompatibleDC(dc);
+        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        Paint(memory, client);
+        BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
+        SelectObject(memory, old);
+        DeleteObject(bitmap);
+        DeleteDC(memory);
+    }
+    EndPaint(m_hWnd, &ps);
+}
+
