@@ -576,16 +576,21 @@ TEST(HostObject, CommandTargetWithoutMainWindowPassesEveryCommandOn)
     EXPECT_EQ(target->GetPrivateCommandImage(1, &image), E_FAIL);
 }
 
-TEST(HostObject, StatisticsPartRecordsNothing)
+TEST(HostObject, StatisticsPartKeepsTheCountersItIsGiven)
 {
     HostPtr host = BareHost();
     ComPtr<IStatDatabase> stat = comkit::Query<IStatDatabase>(static_cast<IPelmora*>(host.Get()));
     ASSERT_TRUE(stat);
     const int index = stat->Register("tile", "clock", 2);
+    EXPECT_EQ(index, stat->Register("tile", "clock", 2)) << "one counter for one category and name";
+    EXPECT_NE(index, stat->Register("tile", "notes", 2));
     stat->AddSample(index, 10);
-    stat->SetValue(index, 10);
-    stat->AddSample(12345, 1);
-    SUCCEED();
+    stat->SetValue(index, 99);   // no counter kind takes a value
+    stat->AddSample(12345, 1);   // no such counter: ignored
+    const stats::Average* average = host->GetAverage(index);
+    ASSERT_NE(average, nullptr);
+    EXPECT_EQ(average->count, 1);
+    EXPECT_EQ(average->average, 10);
 }
 
 // ---------------------------------------------------------------- IPanelParent
