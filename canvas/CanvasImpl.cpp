@@ -9,6 +9,10 @@ namespace qv {
 
 namespace {
 
+// Posted to the canvas window when a control's room may have changed; the
+// tree is laid out again once, however many controls asked.
+const UINT kLayoutAgain = WM_APP + 1;
+
 HWND ToHwnd(INT value) { return reinterpret_cast<HWND>(static_cast<INT_PTR>(value)); }
 
 // Moves the world of a GDI+ graphics by (dx, dy), applied before its transform.
@@ -73,6 +77,7 @@ public:
     std::vector<comkit::ComPtr<IControl>> m_hidden;  // shown as hidden once created
     comkit::ComPtr<comkit::Object<CCanvasSite>> m_site;
     bool m_closing = false;  // the window or the canvas object is on its way out
+    bool m_layoutPending = false;  // kLayoutAgain is posted and not yet handled
 };
 
 comkit::ComPtr<ISkinElement> CCanvasImpl::Impl::Background() const
@@ -126,6 +131,12 @@ LRESULT CCanvasImpl::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         // The root layout gets the whole client area.
         m_canvas->MoveWindow(0, 0, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         return 0;
+    case kLayoutAgain: {
+        m_layoutPending = false;
+        const RECT client = ClientRect();
+        m_canvas->MoveWindow(0, 0, client.right, client.bottom);
+        return 0;
+    }
     case WM_ERASEBKGND:
         return 1;  // WM_PAINT covers everything
     case WM_PAINT: {
@@ -263,7 +274,15 @@ STDMETHODIMP CCanvasImpl::GetHwnd(wireHWND* hwnd)
 
 STDMETHODIMP CCanvasImpl::GetFitHeight(INT, INT*) { return S_OK; }
 
-STDMETHODIMP CCanvasImpl::OnLayoutChanged(IControl*) { return S_OK; }
+// A control whose fit height may have changed (rows added to a list, a new
+// text): the tree is laid out again over the client area once the messages
+// of the moment are handled, so a script filling a list lays it out once.
+STDMETHODIMP CCanvasImpl::OnLayoutChanged(IControl*)
+{
+    if (m_impl->m_closing || m_impl->m_layoutPending || !m_impl->IsAlive()) return S_OK;
+    m_impl->m_layoutPending = PostMessageA(m_impl->m_hWnd, kLayoutAgain, 0, 0) != FALSE;
+    return S_OK;
+}
 
 STDMETHODIMP CCanvasImpl::OnDrawBackground(IControl* control, IGraphics* graphics)
 {

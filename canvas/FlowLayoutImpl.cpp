@@ -4,6 +4,16 @@
 
 namespace qv {
 
+int FlowChildHeight(IControl* child, int width)
+{
+    if (!child) return 0;
+    SIZE fit = {0, 0};
+    child->GetFitSize(&fit);
+    INT atWidth = 0;
+    child->GetFitHeightEx(width, &atWidth);
+    return std::max<int>(std::max<LONG>(fit.cy, atWidth), 0);
+}
+
 CFlowLayoutImpl::CFlowLayoutImpl() {}
 CFlowLayoutImpl::~CFlowLayoutImpl() {}
 
@@ -13,10 +23,9 @@ void CFlowLayoutImpl::DoMoveWindow(int x, int y, int width, int)
 {
     int top = y;
     for (auto& c : GetChildren()) {
-        SIZE fit = {0, 0};
-        c.second->GetFitSize(&fit);
-        c.second->MoveWindow(x, top, width, fit.cy);
-        top += fit.cy;
+        const int height = FlowChildHeight(c.second.Get(), width);
+        c.second->MoveWindow(x, top, width, height);
+        top += height;
     }
 }
 
@@ -35,11 +44,7 @@ SIZE CFlowLayoutImpl::DoGetFitSize()
 int CFlowLayoutImpl::DoGetFitHeightEx(int width)
 {
     int total = 0;
-    for (auto& c : GetChildren()) {
-        INT h = 0;
-        c.second->GetFitHeightEx(width, &h);
-        total += h;
-    }
+    for (auto& c : GetChildren()) total += FlowChildHeight(c.second.Get(), width);
     return total;
 }
 

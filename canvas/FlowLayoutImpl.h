@@ -1,6 +1,6 @@
 #pragma once
 // The flow layout ("flowlayout"): its children stacked top to bottom at their
-// fit heights, in ascending byte-wise order of their control ids (control0,
+// fit heights (see FlowChildHeight), in ascending byte-wise order of their control ids (control0,
 // control1, control10, control2, ...), each as wide as the layout.
 #include "LayoutBase.h"
 
@@ -34,6 +34,12 @@ public:
     SIZE DoGetFitSize() override;
     int DoGetFitHeightEx(int width) override;
 };
+
+// The room a child takes in a flow layout of the width: the height of its fit
+// size, or the height it asks for at that width when that is more. Controls
+// that measure only at a width (a list output's rows, a slide bar's track, a
+// wrapped text) answer their fit size as (0, 0) and would otherwise get none.
+int FlowChildHeight(IControl* child, int width);
 
 // A new flow layout (one reference, the caller's).
 HRESULT CreateFlowLayout(IFlowLayout** layout);

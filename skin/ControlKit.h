@@ -216,6 +216,12 @@ public:
 
 protected:
     ~ControlPart() {}
+    // Tells the site (a canvas) that the control's fit height may have
+    // changed, so it can lay its controls out again.
+    void NotifyLayoutChanged()
+    {
+        if (m_site) m_site->OnLayoutChanged(static_cast<IControl*>(this));
+    }
     const wchar_t* m_className;
     std::wstring m_controlId;
     pm::CInterfacePtr<IControlSite> m_site;

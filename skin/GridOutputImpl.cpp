@@ -320,6 +320,7 @@ public:
         m_window->rows.erase(m_window->rows.begin() + i);
         m_window->ResetScroll();
         if (m_window->detailsRow == i) m_window->detailsRow = -1;
+        NotifyLayoutChanged();
         return Invalidate();
     }
     STDMETHODIMP GetFirstVisible(INT* index) override
@@ -346,9 +347,11 @@ public:
     STDMETHODIMP Clear() override
     {
         if (!m_window) return S_OK;
+        const bool hadRows = !m_window->rows.empty();
         m_window->ResetScroll();
         m_window->rows.clear();
         m_window->detailsRow = -1;
+        if (hadRows) NotifyLayoutChanged();
         return Invalidate();
     }
     STDMETHODIMP GetRowRect(IListRow* row, RECT* rect) override
@@ -424,6 +427,7 @@ public:
             w.hoverRow = grid::IndexAfterInsert(w.hoverRow, at);
             w.detailsRow = grid::IndexAfterInsert(w.detailsRow, at);
             Invalidate();
+            NotifyLayoutChanged();
             *row = w.RowObject(at).Detach();
             return S_OK;
         });

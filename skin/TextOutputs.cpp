@@ -185,8 +185,10 @@ public:
         if (!m_window) return S_OK;
         return comkit::GuardedVoid([&] {
             std::string t = comkit::ToAnsi(text);
-            if (t != m_window->text) pm::InvalidateControl(Hwnd(), nullptr, TRUE);
+            const bool changed = t != m_window->text;
+            if (changed) pm::InvalidateControl(Hwnd(), nullptr, TRUE);
             m_window->text = t;
+            if (changed) NotifyLayoutChanged();
         });
     }
     STDMETHODIMP SetSkinElement(INT item) override
@@ -215,8 +217,10 @@ public:
     {
         if (!m_window) return S_OK;
         bool w = pm::IsTrue(wrap);
-        if (w != m_window->wrap) pm::InvalidateControl(Hwnd(), nullptr, TRUE);
+        const bool changed = w != m_window->wrap;
+        if (changed) pm::InvalidateControl(Hwnd(), nullptr, TRUE);
         m_window->wrap = w;
+        if (changed) NotifyLayoutChanged();
         return S_OK;
     }
     STDMETHODIMP GetWrap(VARIANT_BOOL* wrap) override

@@ -35,7 +35,8 @@ std::string RectText(int x, int y, int w, int h)
 
 FakeControl::FakeControl(const std::string& ctrlClass, const std::string& id, int fitHeight, CallLog* log,
                          COLORREF color)
-    : ctrlClass(ctrlClass), id(id), fitHeight(fitHeight), log(log), color(color)
+    : ctrlClass(ctrlClass), id(id), fitHeight(fitHeight), sizeHeight(fitHeight), heightAtWidth(fitHeight), log(log),
+      color(color)
 {
 }
 
@@ -106,9 +107,10 @@ STDMETHODIMP FakeControl::GetControlRect(RECT* out)
     return S_OK;
 }
 
-STDMETHODIMP FakeControl::GetFitHeightEx(INT, INT* height)
+STDMETHODIMP FakeControl::GetFitHeightEx(INT width, INT* height)
 {
-    *height = fitHeight;
+    askedWidth = width;
+    *height = heightAtWidth;
     return S_OK;
 }
 
@@ -120,7 +122,7 @@ STDMETHODIMP FakeControl::GetFitWidthEx(INT, INT* width)
 
 STDMETHODIMP FakeControl::GetFitSize(SIZE* size)
 {
-    *size = SIZE{0, fitHeight};
+    *size = SIZE{0, sizeHeight};
     return S_OK;
 }
 

@@ -33,6 +33,10 @@ public:
 
     std::string ctrlClass, id;
     int fitHeight;
+    // What GetFitSize and GetFitHeightEx answer as heights (both fitHeight
+    // unless a test sets them apart), and the width the latter was last asked for.
+    int sizeHeight, heightAtWidth;
+    int askedWidth = -1;
     CallLog* log;
     COLORREF color;
     RECT rect = {0, 0, 0, 0};  // of the last MoveWindow

@@ -139,6 +139,41 @@ TEST(FlowLayout, FindsControlsDepthFirstAndAnswersNullForUnknownIds)
     }
 }
 
+// A child takes the larger of its fit size's height and the height it asks
+// for at the layout's width: a list or a slide bar answers its fit size as
+// (0, 0) and measures only at a width, a button only through its fit size.
+TEST(FlowLayout, AChildTakesTheLargerOfItsFitSizeAndItsHeightAtTheWidth)
+{
+    struct Case {
+        const char* name;
+        int sizeHeight, heightAtWidth, expected;
+    } cases[] = {
+        {"measures only at a width (list, slide bar)", 0, 42, 42},
+        {"measures only by its size (button)", 22, 0, 22},
+        {"wrapped text: taller at the width than on one line", 13, 39, 39},
+        {"both alike", 17, 17, 17},
+        {"nothing to show", 0, 0, 0},
+        {"a negative answer takes no room", -5, -9, 0},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IFlowLayout> layout = NewFlowLayout();
+        FakeControlPtr child = Make<FakeControl>("listoutput", "a", 0);
+        FakeControlPtr after = Make<FakeControl>("textoutput", "b", 10);
+        child->sizeHeight = c.sizeHeight;
+        child->heightAtWidth = c.heightAtWidth;
+        layout->AddControl(child.Get());
+        layout->AddControl(after.Get());
+        AsControl(layout)->MoveWindow(2, 7, 140, 5);
+        EXPECT_EQ(child->askedWidth, 140) << c.name;
+        EXPECT_EQ(child->rect.top, 7) << c.name;
+        EXPECT_EQ(child->rect.bottom - child->rect.top, c.expected) << c.name;
+        EXPECT_EQ(after->rect.top, 7 + c.expected) << c.name;
+        INT total = 0;
+        AsControl(layout)->GetFitHeightEx(140, &total);
+        EXPECT_EQ(total, c.expected + 10) << c.name;
+    }
+}
+
 // A flow layout inside a flow layout asks for the room of its children, so
 // the siblings after it start below its last child.
 TEST(FlowLayout, NestedLayoutsAreStackedWithoutOverlap)
