@@ -211,8 +211,10 @@ comkit::ComPtr<IControl> CCommonControlsCreator::CreateSlideBar(const pm::CXmlNo
     ControlCreationContext context(m_impl->translator.Get());
     context.Add(made.Get(), "identifier", "", &ISkinSlider::SetIdentifier);
     context.Add(made.Get(), kVisible, "true", &ISkinSlider::ShowWindow);
-    context.Add(made.Get(), "value", "", &ISkinSlider::SetValue);
+    // The range before the value: the slider places its thumb for the value
+    // within the range it has at that moment.
     context.Add(made.Get(), "min", "0", "max", "0", &ISkinSlider::SetRange);
+    context.Add(made.Get(), "value", "", &ISkinSlider::SetValue);
     ApplySettings(context, description, control.Get(), canvas);
     return Finish(control, description, canvas);
 }

@@ -1,8 +1,11 @@
 // Real skinned controls on a canvas, measured with the blue skin: a list
 // output and a slide bar get the room they ask for and show, and the canvas
-// lays its controls out again when a list gains or loses rows.
+// lays its controls out again when a list gains or loses rows; a described
+// slide bar shows its value within its described range.
 #include <gtest/gtest.h>
+#include <pmfakecom.h>
 #include <pmtest.h>
+#include <vector>
 #include "BstrConv.h"
 #include "CanvasCreators.h"
 #include "SkinParts.h"
@@ -53,23 +56,72 @@ bool Shown(IControl* control, HWND canvasWindow)
     return IsWindow(w) && IsWindowVisible(w) && IntersectRect(&both, &own, &client) && Height(both) > 0;
 }
 
-TEST(CanvasFit, AListOutputAndASlideBarGetTheirRoomAndFollowTheListsRows)
-{
-    const std::string scratch = pmtest::ScratchDir("canvas-fit");
-    skin::SetInstallFolder(pmtest::InstallDir());
-    ComPtr<CSkinsManagerImpl> skins;
-    ASSERT_EQ(CSkinsManagerImpl::Create(skins.ReleaseAndGetAddressOf()), S_OK);
-    skins->Init(nullptr, scratch);
-    std::string error;
-    ASSERT_TRUE(skins->SetSkin("blue", error)) << error;
-    auto settings = Make<FakeSettings>();
-    HostPtr host = Make<TestHost>();
-    host->InitWithoutWindow(settings.Get(), skins.Get(), nullptr, nullptr, nullptr, scratch, false);
-    IPelmora* pelmora = static_cast<IPelmora*>(host.Get());
-    qv::CCanvasCreators creators;
-    ASSERT_TRUE(creators.Start(pelmora));
+class CanvasFit : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        scratch = pmtest::ScratchDir("canvas-fit");
+        skin::SetInstallFolder(pmtest::InstallDir());
+        ASSERT_EQ(CSkinsManagerImpl::Create(skins.ReleaseAndGetAddressOf()), S_OK);
+        skins->Init(nullptr, scratch);
+        std::string error;
+        ASSERT_TRUE(skins->SetSkin("blue", error)) << error;
+        settings = Make<FakeSettings>();
+        host = Make<TestHost>();
+        host->InitWithoutWindow(settings.Get(), skins.Get(), nullptr, nullptr, nullptr, scratch, false);
+        pelmora = static_cast<IPelmora*>(host.Get());
+        ASSERT_TRUE(creators.Start(pelmora));
+        const char* cls = pmtest::RegisterWindowClass("PmCanvasFitParent");
+        parent = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, cls, "fit", WS_POPUP | WS_CLIPCHILDREN, 640, 100,
+                                 160, 400, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+        ASSERT_TRUE(parent);
+    }
+    void TearDown() override
+    {
+        if (made) made->Close();
+        canvas.Reset();
+        made.Reset();
+        if (parent) DestroyWindow(parent);
+        creators.Stop();
+        if (host) host->Shutdown();
+    }
 
-    ComPtr<IXmlNode> description = ParseXml(
+    // Builds the canvas of the description and shows it over the whole parent,
+    // as the panel wrapper does; its window.
+    HWND Show(const char* xml)
+    {
+        ComPtr<IXmlNode> description = ParseXml(xml);
+        ComPtr<IControlFactory> factory;
+        pelmora->GetControlFactory(factory.ReleaseAndGetAddressOf());
+        EXPECT_EQ(factory->CreateControl(Bstr("canvas").Get(), description.Get(), nullptr,
+                                         made.ReleaseAndGetAddressOf()),
+                  S_OK);
+        canvas = made.Query<ICanvas>();
+        if (!canvas) return nullptr;
+        EXPECT_EQ(canvas->Init(pelmora, pm::HandleToInt(parent)), S_OK);
+        wireHWND raw = nullptr;
+        comkit::Query<IPanelWindow>(canvas)->GetHwnd(&raw);
+        HWND window = reinterpret_cast<HWND>(raw);
+        SetWindowPos(window, nullptr, 0, 0, 160, 400, SWP_NOZORDER | SWP_NOACTIVATE);
+        made->ShowWindow(VARIANT_TRUE);
+        ShowWindow(parent, SW_SHOWNOACTIVATE);
+        return window;
+    }
+
+    std::string scratch;
+    ComPtr<CSkinsManagerImpl> skins;
+    comkit::ComPtr<comkit::Object<FakeSettings>> settings;
+    HostPtr host;
+    IPelmora* pelmora = nullptr;
+    qv::CCanvasCreators creators;
+    HWND parent = nullptr;
+    ComPtr<IControl> made;
+    ComPtr<ICanvas> canvas;
+};
+
+TEST_F(CanvasFit, AListOutputAndASlideBarGetTheirRoomAndFollowTheListsRows)
+{
+    HWND window = Show(
         "<canvas layout='flowlayout'>"
         "  <textoutput id='a_title' text='Errands'/>"
         "  <listoutput id='b_list' separator='true'/>"
@@ -77,25 +129,7 @@ TEST(CanvasFit, AListOutputAndASlideBarGetTheirRoomAndFollowTheListsRows)
         "  <textoutput id='d_note' wrap='true' text='A note long enough to take more than one line here'/>"
         "  <button id='e_go'/>"
         "</canvas>");
-    ComPtr<IControlFactory> factory;
-    pelmora->GetControlFactory(factory.ReleaseAndGetAddressOf());
-    ComPtr<IControl> made;
-    ASSERT_EQ(factory->CreateControl(Bstr("canvas").Get(), description.Get(), nullptr, made.ReleaseAndGetAddressOf()),
-              S_OK);
-    ComPtr<ICanvas> canvas = made.Query<ICanvas>();
-
-    const char* cls = pmtest::RegisterWindowClass("PmCanvasFitParent");
-    HWND parent = CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, cls, "fit", WS_POPUP | WS_CLIPCHILDREN, 640, 100,
-                                  160, 400, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-    ASSERT_TRUE(parent);
-    ASSERT_EQ(canvas->Init(pelmora, pm::HandleToInt(parent)), S_OK);
-    wireHWND raw = nullptr;
-    comkit::Query<IPanelWindow>(canvas)->GetHwnd(&raw);
-    HWND window = reinterpret_cast<HWND>(raw);
     ASSERT_TRUE(IsWindow(window));
-    SetWindowPos(window, nullptr, 0, 0, 160, 400, SWP_NOZORDER | SWP_NOACTIVATE);
-    made->ShowWindow(VARIANT_TRUE);
-    ShowWindow(parent, SW_SHOWNOACTIVATE);
 
     ComPtr<IControl> title = ControlOf(canvas.Get(), "a_title"), list = ControlOf(canvas.Get(), "b_list"),
                      slider = ControlOf(canvas.Get(), "c_amount"), note = ControlOf(canvas.Get(), "d_note"),
@@ -138,13 +172,52 @@ TEST(CanvasFit, AListOutputAndASlideBarGetTheirRoomAndFollowTheListsRows)
     rows->Clear();
     ASSERT_TRUE(WaitForHeight(list.Get(), 0)) << Height(RectOf(list.Get()));
     EXPECT_EQ(RectOf(slider.Get()).top, t.bottom);
+}
 
-    made->Close();
-    canvas.Reset();
-    made.Reset();
-    DestroyWindow(parent);
-    creators.Stop();
-    host->Shutdown();
+class SliderParent : public pmtest::FakeDispatch<ISkinSliderParent> {
+public:
+    STDMETHODIMP OnDrawBackground(ISkinSlider*, IGraphics*) override { return S_OK; }
+    STDMETHODIMP OnValueChanged(ISkinSlider*, INT value) override
+    {
+        values.push_back(value);
+        return S_OK;
+    }
+    std::vector<int> values;
+};
+
+// The thumb stands above and below the track: a press in its top row, off
+// the track, reaches the slider only where the thumb is.
+TEST_F(CanvasFit, ADescribedSlideBarShowsItsValueWithinItsRange)
+{
+    HWND window = Show(
+        "<canvas layout='flowlayout'>"
+        "  <slidebar id='a_high' min='1' max='4' value='4'/>"
+        "  <slidebar id='b_low' min='1' max='4' value='1'/>"
+        "</canvas>");
+    ASSERT_TRUE(IsWindow(window));
+    pmtest::Pump(100);
+    struct Case {
+        const char* id;
+        int x;          // where the thumb of the value stands
+        bool reported;  // a press in the thumb's top row there
+    } cases[] = {
+        {"a_high", 154, true}, {"a_high", 6, false}, {"b_low", 6, true}, {"b_low", 154, false},
+    };
+    for (const Case& c : cases) {
+        ComPtr<IControl> control = ControlOf(canvas.Get(), c.id);
+        ComPtr<ISkinSlider> slider = control.Query<ISkinSlider>();
+        ASSERT_TRUE(slider) << c.id;
+        const RECT r = RectOf(control.Get());
+        ASSERT_EQ(Height(r), 14) << "the thumb of the blue skin is 14 pixels high";
+        SliderParent* parentObject = new SliderParent;
+        control->SetParent(parentObject);
+        INT raw = 0;
+        slider->GetHwnd(&raw);
+        SendMessageA(HWND(LONG_PTR(raw)), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, 1));
+        SendMessageA(HWND(LONG_PTR(raw)), WM_LBUTTONUP, 0, MAKELPARAM(c.x, 1));
+        EXPECT_EQ(!parentObject->values.empty(), c.reported) << c.id << " at " << c.x;
+        parentObject->Release();  // the slider keeps its own reference
+    }
 }
 
 }  // namespace
