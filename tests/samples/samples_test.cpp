@@ -24,7 +24,50 @@ HWND WindowOf(IUnknown* control)
     INT hwnd = 0;
     if (ComPtr<ISkinButton> b = comkit::Query<ISkinButton>(control)) b->GetHwnd(&hwnd);
     if (ComPtr<IListOutput> l = comkit::Query<IListOutput>(control)) l->GetHwnd(&hwnd);
+    if (ComPtr<ISkinSlider> s = comkit::Query<ISkinSlider>(control)) s->GetHwnd(&hwnd);
     return HWND(LONG_PTR(hwnd));
+}
+
+ComPtr<IControl> ControlOf(ICanvas* canvas, const char* id)
+{
+    ComPtr<IControl> c;
+    canvas->GetControl(Bstr(id).Get(), c.ReleaseAndGetAddressOf());
+    return c;
+}
+
+// The height of a control's window; 0 when it has none.
+int HeightOf(ICanvas* canvas, const char* id)
+{
+    RECT r = {0, 0, 0, 0};
+    HWND w = WindowOf(ControlOf(canvas, id).Get());
+    if (!w || !IsWindowVisible(w)) return 0;
+    GetClientRect(w, &r);
+    return r.bottom;
+}
+
+std::string RowText(IListOutput* list, int index)
+{
+    ComPtr<IListRow> row;
+    list->GetRow(index, row.ReleaseAndGetAddressOf());
+    if (!row) return "(no row " + std::to_string(index) + ")";
+    BSTR text = nullptr;
+    row->GetText(&text);
+    std::string s = comkit::ToAnsi(text);
+    SysFreeString(text);
+    return s;
+}
+
+// Clicks the middle of a list's row.
+void ClickRow(IListOutput* list, int index)
+{
+    ComPtr<IListRow> row;
+    list->GetRow(index, row.ReleaseAndGetAddressOf());
+    RECT r = {0, 0, 0, 0};
+    if (row) list->GetRowRect(row.Get(), &r);
+    INT hwnd = 0;
+    list->GetHwnd(&hwnd);
+    SendMessageA(HWND(LONG_PTR(hwnd)), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    SendMessageA(HWND(LONG_PTR(hwnd)), WM_LBUTTONUP, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
 }
 
 void ClickAt(HWND w, int x, int y)
@@ -102,45 +145,64 @@ TEST(SamplePlugins, BothPanelsShowAndRunTheirScriptsOnClicks)
         SetWindowPos(checklist->GetHwnd(), nullptr, 220, 0, 220, 420, SWP_NOZORDER | SWP_NOACTIVATE | SWP_SHOWWINDOW);
         pmtest::Pump(300);
 
+        ICanvas* tallyCanvas = tally->GetCanvas();
+        ICanvas* checklistCanvas = checklist->GetCanvas();
         // The texts come from the language file.
-        EXPECT_EQ(TextOf(tally->GetCanvas(), "a_total"), "Total: 0");
-        EXPECT_EQ(TextOf(checklist->GetCanvas(), "a_status"), "0 of 4 tasks done.");
+        EXPECT_EQ(TextOf(tallyCanvas, "a_total"), "Total: 0");
+        EXPECT_EQ(TextOf(checklistCanvas, "a_status"), "0 of 4 tasks done.");
+        // Every control shows, the slide bars and the filled list included.
+        for (const char* id : {"c_step", "e_add", "g_reset"}) EXPECT_GT(HeightOf(tallyCanvas, id), 0) << id;
+        for (const char* id : {"b_tasks", "d_goal", "f_reset"}) EXPECT_GT(HeightOf(checklistCanvas, id), 0) << id;
 
-        ComPtr<IControl> add;
-        tally->GetCanvas()->GetControl(Bstr("e_add").Get(), add.ReleaseAndGetAddressOf());
-        HWND addWindow = WindowOf(add.Get());
+        // The step slider dragged past its right end sets the step to 10.
+        HWND step = WindowOf(ControlOf(tallyCanvas, "c_step").Get());
         RECT r = {0, 0, 0, 0};
+        GetClientRect(step, &r);
+        SendMessageA(step, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom / 2));
+        SendMessageA(step, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.right + 40, r.bottom / 2));
+        SendMessageA(step, WM_LBUTTONUP, 0, MAKELPARAM(r.right + 40, r.bottom / 2));
+        EXPECT_EQ(TextOf(tallyCanvas, "b_step"), "Step: 10");
+
+        HWND addWindow = WindowOf(ControlOf(tallyCanvas, "e_add").Get());
         GetClientRect(addWindow, &r);
-        ASSERT_GT(r.right, 0);
         ASSERT_GT(r.bottom, 0);
         ClickAt(addWindow, r.right / 2, r.bottom / 2);
         ClickAt(addWindow, r.right / 2, r.bottom / 2);
-        EXPECT_TRUE(LogShows(log, "Tally: added 1, total 2")) << pmtest::ReadText(log);
-        EXPECT_EQ(TextOf(tally->GetCanvas(), "a_total"), "Total: 2");
+        EXPECT_TRUE(LogShows(log, "Tally: added 10, total 20")) << pmtest::ReadText(log);
+        EXPECT_EQ(TextOf(tallyCanvas, "a_total"), "Total: 20");
 
-        // The VBScript sample filled its list from the language file at start.
-        ComPtr<IControl> tasks;
-        checklist->GetCanvas()->GetControl(Bstr("b_tasks").Get(), tasks.ReleaseAndGetAddressOf());
-        ComPtr<IListOutput> list = tasks.Query<IListOutput>();
-        ASSERT_TRUE(list);
+        // The latest totals, the newest on top; a click on the older one goes back to it.
+        ComPtr<IListOutput> news = ControlOf(tallyCanvas, "i_news").Query<IListOutput>();
+        ASSERT_TRUE(news);
         INT rows = 0;
-        list->size(&rows);
-        EXPECT_EQ(rows, 4);
-        ComPtr<IListRow> first;
-        list->GetRow(0, first.ReleaseAndGetAddressOf());
-        ASSERT_TRUE(first);
-        BSTR text = nullptr;
-        first->GetText(&text);
-        EXPECT_EQ(comkit::ToAnsi(text), "Read and answer today's mail");
-        SysFreeString(text);
+        news->size(&rows);
+        ASSERT_EQ(rows, 2);
+        EXPECT_EQ(RowText(news.Get(), 0), "20 (added 10)");
+        EXPECT_EQ(RowText(news.Get(), 1), "10 (added 10)");
+        pmtest::Pump(200);  // the canvas lays the grown list out
+        EXPECT_GT(HeightOf(tallyCanvas, "i_news"), 0);
+        ClickRow(news.Get(), 1);
+        EXPECT_TRUE(LogShows(log, "Tally: back to 10")) << pmtest::ReadText(log);
+        EXPECT_EQ(TextOf(tallyCanvas, "a_total"), "Total: 10");
 
-        ComPtr<IControl> reset;
-        checklist->GetCanvas()->GetControl(Bstr("f_reset").Get(), reset.ReleaseAndGetAddressOf());
-        HWND resetWindow = WindowOf(reset.Get());
+        // The VBScript sample filled its list from the language file at start;
+        // a click ticks a task.
+        ComPtr<IListOutput> tasks = ControlOf(checklistCanvas, "b_tasks").Query<IListOutput>();
+        ASSERT_TRUE(tasks);
+        tasks->size(&rows);
+        EXPECT_EQ(rows, 4);
+        EXPECT_EQ(RowText(tasks.Get(), 0), "Read and answer today's mail");
+        ClickRow(tasks.Get(), 0);
+        EXPECT_TRUE(LogShows(log, "Checklist: task 1 ticked")) << pmtest::ReadText(log);
+        EXPECT_EQ(RowText(tasks.Get(), 0), "[done] Read and answer today's mail");
+        EXPECT_EQ(TextOf(checklistCanvas, "a_status"), "1 of 4 tasks done.");
+
+        HWND resetWindow = WindowOf(ControlOf(checklistCanvas, "f_reset").Get());
         GetClientRect(resetWindow, &r);
         ASSERT_GT(r.bottom, 0);
         ClickAt(resetWindow, r.right / 2, r.bottom / 2);
         EXPECT_TRUE(LogShows(log, "Checklist: reset")) << pmtest::ReadText(log);
+        EXPECT_EQ(TextOf(checklistCanvas, "a_status"), "0 of 4 tasks done.");
 
         RedrawWindow(owner, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
         pmtest::Pump(300);
