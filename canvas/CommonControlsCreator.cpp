@@ -1,7 +1,5 @@
 #include "CommonControlsCreator.h"
-#include <pmutils/Log.h>
 #include <pmutils/Texts.h>
-#include <exception>
 #include "CanvasImpl.h"
 #include "ControlCreationContext.h"
 #include "ControlDescriptionKeywords.h"
@@ -48,30 +46,22 @@ void CCommonControlsCreator::Init(IGlobalSettings* settings, ISkinManager* skins
                                   ITranslator* translator)
 {
     std::shared_ptr<Impl> impl = std::make_shared<Impl>();
-    impl->settings = settings;
-    impl->skins = skins;
-    impl->factory = factory;
     impl->translator = translator;
     m_impl = impl;
-    const std::pair<const std::string*, CreateFn> table[] = {
-        {&K::Button, &CCommonControlsCreator::CreateButton},
-        {&K::ListOutput, &CCommonControlsCreator::CreateListOutput},
-        {&K::Marquee, &CCommonControlsCreator::CreateMarquee},
-        {&K::ProgressBar, &CCommonControlsCreator::CreateProgressBar},
-        {&K::SlideBar, &CCommonControlsCreator::CreateSlideBar},
-        {&K::TextOutput, &CCommonControlsCreator::CreateTextOutput},
-    };
-    for (const auto& row : table) {
-        if (factory) factory->RegisterCreator(comkit::Bstr(*row.first).Get(), this);
-        impl->classes[*row.first] = row.second;
-    }
+    impl->Start(settings, skins, factory, this,
+                {
+                    {&K::Button, &CCommonControlsCreator::CreateButton},
+                    {&K::ListOutput, &CCommonControlsCreator::CreateListOutput},
+                    {&K::Marquee, &CCommonControlsCreator::CreateMarquee},
+                    {&K::ProgressBar, &CCommonControlsCreator::CreateProgressBar},
+                    {&K::SlideBar, &CCommonControlsCreator::CreateSlideBar},
+                    {&K::TextOutput, &CCommonControlsCreator::CreateTextOutput},
+                });
 }
 
 void CCommonControlsCreator::Shutdown()
 {
-    std::shared_ptr<Impl> impl = m_impl;
-    if (impl->factory)
-        for (const auto& c : impl->classes) impl->factory->UnregisterCreator(comkit::Bstr(c.first).Get());
+    m_impl->Stop();
     m_impl = std::make_shared<Impl>();
 }
 
@@ -81,18 +71,10 @@ STDMETHODIMP CCommonControlsCreator::CreateControl(BSTR ctrlClass, IXmlNode* des
     if (!control) return E_POINTER;
     *control = nullptr;
     const std::string name = comkit::ToAnsi(ctrlClass);
-    auto it = m_impl->classes.find(name);
-    if (it == m_impl->classes.end() || !m_impl->factory) return E_FAIL;
-    comkit::ComPtr<IControl> made;
-    try {
-        made = (this->*(it->second))(pm::CXmlNodePtr(description), canvas);
-    } catch (const std::exception& e) {
-        PMLOG << "Cannot create " << name << ": " << e.what() << std::endl;
-        return E_FAIL;
-    } catch (...) {
-        PMLOG << "Cannot create " << name << ": unexpected error" << std::endl;
-        return E_FAIL;
-    }
+    const CreateFn create = m_impl->Find(name);
+    if (!create || !m_impl->factory) return E_FAIL;
+    comkit::ComPtr<IControl> made =
+        GuardedCreate(name, [&] { return (this->*create)(pm::CXmlNodePtr(description), canvas); });
     if (!made) return E_FAIL;
     *control = made.Detach();
     return S_OK;

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "CreatorCore.h"
 #include "XmlPtr.h"
 
 namespace qv {
@@ -48,12 +49,8 @@ private:
     // when the control does not answer IControl.
     comkit::ComPtr<IControl> Identify(IUnknown* made, const pm::CXmlNodePtr& description);
 
-    struct Impl {
-        comkit::ComPtr<IGlobalSettings> settings;
-        comkit::ComPtr<ISkinManager> skins;
-        comkit::ComPtr<IControlFactory> factory;
+    struct Impl : CreatorCore<CreateFn> {
         comkit::ComPtr<ITranslator> translator;
-        std::map<std::string, CreateFn> classes;
     };
     std::shared_ptr<Impl> m_impl;
 };

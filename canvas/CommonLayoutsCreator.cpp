@@ -1,6 +1,5 @@
 #include "CommonLayoutsCreator.h"
 #include <pmutils/Log.h>
-#include <exception>
 #include "CanvasImpl.h"
 #include "ControlDescriptionKeywords.h"
 #include "FlowLayoutImpl.h"
@@ -15,28 +14,20 @@ CCommonLayoutsCreator::~CCommonLayoutsCreator() {}
 void CCommonLayoutsCreator::Init(IGlobalSettings* settings, ISkinManager* skins, IControlFactory* factory)
 {
     std::shared_ptr<Impl> impl = std::make_shared<Impl>();
-    impl->settings = settings;
-    impl->skins = skins;
-    impl->factory = factory;
     m_impl = impl;
-    const std::pair<const std::string*, CreateFn> table[] = {
-        {&K::Canvas, &CCommonLayoutsCreator::CreateCanvasControl},
-        {&K::FlowLayout, &CCommonLayoutsCreator::CreateFlowLayoutControl},
-        {&K::DockLayout, &CCommonLayoutsCreator::CreateNothing},
-        {&K::GridLayout, &CCommonLayoutsCreator::CreateNothing},
-        {&K::FixedLayout, &CCommonLayoutsCreator::CreateNothing},
-    };
-    for (const auto& row : table) {
-        if (factory) factory->RegisterCreator(comkit::Bstr(*row.first).Get(), this);
-        impl->classes[*row.first] = row.second;
-    }
+    impl->Start(settings, skins, factory, this,
+                {
+                    {&K::Canvas, &CCommonLayoutsCreator::CreateCanvasControl},
+                    {&K::FlowLayout, &CCommonLayoutsCreator::CreateFlowLayoutControl},
+                    {&K::DockLayout, &CCommonLayoutsCreator::CreateNothing},
+                    {&K::GridLayout, &CCommonLayoutsCreator::CreateNothing},
+                    {&K::FixedLayout, &CCommonLayoutsCreator::CreateNothing},
+                });
 }
 
 void CCommonLayoutsCreator::Shutdown()
 {
-    std::shared_ptr<Impl> impl = m_impl;
-    if (impl->factory)
-        for (const auto& c : impl->classes) impl->factory->UnregisterCreator(comkit::Bstr(c.first).Get());
+    m_impl->Stop();
     m_impl = std::make_shared<Impl>();
 }
 
@@ -51,18 +42,10 @@ STDMETHODIMP CCommonLayoutsCreator::CreateControl(BSTR ctrlClass, IXmlNode* desc
     if (!control) return E_POINTER;
     *control = nullptr;
     const std::string name = comkit::ToAnsi(ctrlClass);
-    auto it = m_impl->classes.find(name);
-    if (it == m_impl->classes.end()) return E_FAIL;
-    comkit::ComPtr<IControl> made;
-    try {
-        made = (this->*(it->second))(pm::CXmlNodePtr(description), canvas);
-    } catch (const std::exception& e) {
-        PMLOG << "Cannot create " << name << ": " << e.what() << std::endl;
-        return E_FAIL;
-    } catch (...) {
-        PMLOG << "Cannot create " << name << ": unexpected error" << std::endl;
-        return E_FAIL;
-    }
+    const CreateFn create = m_impl->Find(name);
+    if (!create) return E_FAIL;
+    comkit::ComPtr<IControl> made =
+        GuardedCreate(name, [&] { return (this->*create)(pm::CXmlNodePtr(description), canvas); });
     if (!made) return E_FAIL;
     if (canvas) canvas->RegisterControl(made.Get());
     *control = made.Detach();

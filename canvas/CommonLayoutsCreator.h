@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include "CreatorCore.h"
 #include "XmlPtr.h"
 
 namespace qv {
@@ -46,11 +47,7 @@ private:
     // "layout" followed by the counter, which then goes up by one.
     std::string NextLayoutId();
 
-    struct Impl {
-        comkit::ComPtr<IGlobalSettings> settings;
-        comkit::ComPtr<ISkinManager> skins;
-        comkit::ComPtr<IControlFactory> factory;
-        std::map<std::string, CreateFn> classes;
+    struct Impl : CreatorCore<CreateFn> {
         int counter = 0;
     };
     std::shared_ptr<Impl> m_impl;

@@ -28,6 +28,15 @@ pm::CXmlNodePtr FirstChild(const pm::CXmlNodePtr& node, const char* tag)
 
 }  // namespace
 
+std::string ClassCaption(const pm::CXmlNodePtr& root, const std::string& className)
+{
+    pm::CXmlNodePtr info = FirstChild(root, "info");
+    if (!info) return std::string();
+    for (pm::CXmlChildIterator it = info.begin(); it != info.end(); ++it)
+        if ((*it) && Attribute(*it, "class") == className) return Attribute(*it, "caption");
+    return std::string();
+}
+
 // ------------------------------------------------------------------ site
 
 STDMETHODIMP CPelmoraSiteImpl::Init(IPelmora* host, ICanvas* canvas)
@@ -255,7 +264,7 @@ STDMETHODIMP CScriptPanel::SetScriptName(BSTR name)
 CScriptEngine* CScriptPanel::Engine() const { return m_impl ? &m_impl->engine : nullptr; }
 std::string CScriptPanel::ScriptName() const { return m_impl ? m_impl->name : std::string(); }
 
-STDMETHODIMP CScriptPanel::Create(INT hwndParent, IPelmora* host, IPanelParent*, IPanelConfig* config,
+STDMETHODIMP CScriptPanel::Create(INT hwndParent, IPelmora* host, IPanelParent* parent, IPanelConfig* config,
                                   ICanvas* canvas, IXmlNode* configRoot, IXmlNode* panelConfig, IXmlNode*, IXmlNode*,
                                   INT cookie)
 {
@@ -271,7 +280,11 @@ STDMETHODIMP CScriptPanel::Create(INT hwndParent, IPelmora* host, IPanelParent*,
         m_impl->root = configRoot;
         m_impl->defaults = panelConfig;
         m_impl->cookie = cookie;
-        return m_impl->Start(reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent)));
+        const HRESULT hr = m_impl->Start(reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent)));
+        // The container shows the caption of the panel's class above it.
+        const std::string caption = ClassCaption(pm::CXmlNodePtr(configRoot), m_impl->name);
+        if (SUCCEEDED(hr) && parent && !caption.empty()) parent->SetCaption(cookie, comkit::Bstr(caption).Get());
+        return hr;
     });
 }
 

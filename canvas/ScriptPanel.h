@@ -68,6 +68,10 @@ private:
     std::vector<std::shared_ptr<CScriptPanelCreator>> m_classes;
 };
 
+// The "caption" of the class's element below the descriptor root's "info"
+// (its "class" compared while walking the children); empty when none.
+std::string ClassCaption(const pm::CXmlNodePtr& root, const std::string& className);
+
 // Where a panel's script comes from.
 struct ScriptSource {
     bool found = false;

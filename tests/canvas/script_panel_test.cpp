@@ -5,6 +5,7 @@
 // without a canvas refused, a second script name ending the first script, and
 // a released panel freeing its canvas.
 #include <gtest/gtest.h>
+#include <pmfakecom.h>
 #include <pmtest.h>
 #include <pmutils/Log.h>
 #include <pmutils/Paths.h>
@@ -83,9 +84,9 @@ protected:
         factory->CreateControl(Bstr("canvas").Get(), description.get(), nullptr, made.ReleaseAndGetAddressOf());
         return made.Query<ICanvas>();
     }
-    HRESULT Start(IPanel* panel, ICanvas* canvas)
+    HRESULT Start(IPanel* panel, ICanvas* canvas, IPanelParent* container = nullptr)
     {
-        return panel->Create(pm::HandleToInt(parent), Host(), nullptr, nullptr, canvas, root.Get(), nullptr, nullptr,
+        return panel->Create(pm::HandleToInt(parent), Host(), container, nullptr, canvas, root.Get(), nullptr, nullptr,
                              nullptr, 7);
     }
     // A click with the mouse in the middle of the canvas's button.
@@ -215,6 +216,42 @@ TEST_F(ScriptPanels, BothLanguagesStartWithEveryControlKnownAndAnswerAClick)
         EXPECT_EQ(Log().find(c.pressed), std::string::npos) << c.className;
         Click(canvas.Get());
         EXPECT_NE(Log().find(c.pressed), std::string::npos) << c.className << "\n" << Log();
+    }
+}
+
+// A container that records the captions its panels give it.
+class CaptionParent : public pmtest::FakeDispatch<IPanelParent> {
+public:
+    STDMETHODIMP ActivatePanel(INT) override { return S_OK; }
+    STDMETHODIMP SetCaption(INT cookie, BSTR caption) override
+    {
+        captions.push_back(std::to_string(cookie) + " " + comkit::ToAnsi(caption));
+        return S_OK;
+    }
+    STDMETHODIMP DrawBackground(IGraphics*, INT, RECT*) override { return S_OK; }
+    STDMETHODIMP DrawPanelBackground(IGraphics*, INT) override { return S_OK; }
+    STDMETHODIMP DrawControlBackground(IGraphics*, INT, INT) override { return S_OK; }
+    STDMETHODIMP ArrangePanels() override { return S_OK; }
+    STDMETHODIMP InvalidatePanel(INT, RECT*, BOOL) override { return S_OK; }
+    std::vector<std::string> captions;
+};
+
+// The container learns the caption of the panel's class, whatever the name of
+// the class's element; a class without caption gives none.
+TEST_F(ScriptPanels, AStartedPanelGivesItsContainerTheCaptionOfItsClass)
+{
+    struct Case {
+        const char* className;
+        std::vector<std::string> captions;
+    } cases[] = {{"js", {"7 J"}}, {"vb", {"7 V"}}, {"bare", {}}};
+    for (const Case& c : cases) {
+        CaptionParent* container = new CaptionParent;
+        auto panel = Make<qv::CScriptPanel>();
+        panel->SetScriptName(Bstr(c.className).Get());
+        ComPtr<ICanvas> canvas = BuildCanvas();
+        ASSERT_EQ(Start(panel.Get(), canvas.Get(), container), S_OK) << c.className;
+        EXPECT_EQ(container->captions, c.captions) << c.className;
+        container->Release();
     }
 }
 
