@@ -3,7 +3,7 @@
 // lays its controls out again when a list gains or loses rows; a described
 // slide bar shows its value within its described range.
 #include <gtest/gtest.h>
-#include <pmfakecom.h>
+#include <pmfakeparents.h>
 #include <pmtest.h>
 #include <vector>
 #include "BstrConv.h"
@@ -174,19 +174,10 @@ TEST_F(CanvasFit, AListOutputAndASlideBarGetTheirRoomAndFollowTheListsRows)
     EXPECT_EQ(RectOf(slider.Get()).top, t.bottom);
 }
 
-class SliderParent : public pmtest::FakeDispatch<ISkinSliderParent> {
-public:
-    STDMETHODIMP OnDrawBackground(ISkinSlider*, IGraphics*) override { return S_OK; }
-    STDMETHODIMP OnValueChanged(ISkinSlider*, INT value) override
-    {
-        values.push_back(value);
-        return S_OK;
-    }
-    std::vector<int> values;
-};
-
 // The thumb stands above and below the track: a press in its top row, off
 // the track, reaches the slider only where the thumb is.
+using pmtest::SliderParent;
+
 TEST_F(CanvasFit, ADescribedSlideBarShowsItsValueWithinItsRange)
 {
     HWND window = Show(

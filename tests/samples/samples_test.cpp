@@ -45,6 +45,20 @@ int HeightOf(ICanvas* canvas, const char* id)
     return r.bottom;
 }
 
+// The text of a BSTR, which is freed.
+std::string Take(BSTR text)
+{
+    std::string s = comkit::ToAnsi(text);
+    SysFreeString(text);
+    return s;
+}
+
+void ClickAt(HWND w, int x, int y)
+{
+    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
 std::string RowText(IListOutput* list, int index)
 {
     ComPtr<IListRow> row;
@@ -52,9 +66,7 @@ std::string RowText(IListOutput* list, int index)
     if (!row) return "(no row " + std::to_string(index) + ")";
     BSTR text = nullptr;
     row->GetText(&text);
-    std::string s = comkit::ToAnsi(text);
-    SysFreeString(text);
-    return s;
+    return Take(text);
 }
 
 // Clicks the middle of a list's row.
@@ -66,27 +78,16 @@ void ClickRow(IListOutput* list, int index)
     if (row) list->GetRowRect(row.Get(), &r);
     INT hwnd = 0;
     list->GetHwnd(&hwnd);
-    SendMessageA(HWND(LONG_PTR(hwnd)), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-    SendMessageA(HWND(LONG_PTR(hwnd)), WM_LBUTTONUP, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
-}
-
-void ClickAt(HWND w, int x, int y)
-{
-    SendMessageA(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
-    SendMessageA(w, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    ClickAt(HWND(LONG_PTR(hwnd)), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
 std::string TextOf(ICanvas* canvas, const char* id)
 {
-    ComPtr<IControl> c;
-    canvas->GetControl(Bstr(id).Get(), c.ReleaseAndGetAddressOf());
-    ComPtr<ITextOutput> t = c.Query<ITextOutput>();
+    ComPtr<ITextOutput> t = ControlOf(canvas, id).Query<ITextOutput>();
     if (!t) return "(no text output " + std::string(id) + ")";
     BSTR text = nullptr;
     t->GetText(&text);
-    std::string s = comkit::ToAnsi(text);
-    SysFreeString(text);
-    return s;
+    return Take(text);
 }
 
 // Polls the log for a line, with a generous time-out.

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 #include "Controls.h"
 #include "controls_support.h"
-#include "pmfakecom.h"
+#include "pmfakeparents.h"
 
 using namespace ctltest;
 
@@ -24,16 +24,7 @@ public:
     }
 };
 
-class SliderParent : public pmtest::FakeDispatch<ISkinSliderParent> {
-public:
-    STDMETHODIMP OnDrawBackground(ISkinSlider*, IGraphics*) override { return S_OK; }
-    STDMETHODIMP OnValueChanged(ISkinSlider*, INT value) override
-    {
-        values.push_back(value);
-        return S_OK;
-    }
-    std::vector<int> values;
-};
+using pmtest::SliderParent;
 
 class Buttons : public testing::Test {
 protected:
