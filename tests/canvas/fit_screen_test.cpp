@@ -1,7 +1,7 @@
 // Real skinned controls on a canvas, measured with the blue skin: a list
 // output and a slide bar get the room they ask for and show, and the canvas
-// lays its controls out again when a list gains or loses rows; a described
-// slide bar shows its value within its described range.
+// lays its controls out again when a list gains or loses rows or a text
+// changes; a described slide bar shows its value within its described range.
 #include <gtest/gtest.h>
 #include <pmfakeparents.h>
 #include <pmtest.h>
@@ -35,7 +35,7 @@ RECT RectOf(IControl* control)
 
 int Height(const RECT& r) { return r.bottom - r.top; }
 
-// Polls until the list's window is as high as wanted, pumping messages.
+// Polls until a control's window is as high as wanted, pumping messages.
 bool WaitForHeight(IControl* control, int wanted)
 {
     for (int i = 0; i < 100; ++i) {
@@ -119,7 +119,7 @@ protected:
     ComPtr<ICanvas> canvas;
 };
 
-TEST_F(CanvasFit, AListOutputAndASlideBarGetTheirRoomAndFollowTheListsRows)
+TEST_F(CanvasFit, AListOutputAndASlideBarGetTheirRoomAndTheLayoutFollowsTheContent)
 {
     HWND window = Show(
         "<canvas layout='flowlayout'>"
@@ -172,6 +172,15 @@ TEST_F(CanvasFit, AListOutputAndASlideBarGetTheirRoomAndFollowTheListsRows)
     rows->Clear();
     ASSERT_TRUE(WaitForHeight(list.Get(), 0)) << Height(RectOf(list.Get()));
     EXPECT_EQ(RectOf(slider.Get()).top, t.bottom);
+
+    // A note that now fits on one line takes one line; the button follows it.
+    ComPtr<ITextOutput> noteText = note.Query<ITextOutput>();
+    ASSERT_TRUE(noteText);
+    noteText->SetText(Bstr("Short").Get());
+    SIZE shortFit = {0, 0};
+    note->GetFitSize(&shortFit);
+    ASSERT_TRUE(WaitForHeight(note.Get(), shortFit.cy)) << Height(RectOf(note.Get()));
+    EXPECT_EQ(RectOf(button.Get()).top, RectOf(note.Get()).bottom);
 }
 
 // The thumb stands above and below the track: a press in its top row, off
