@@ -110,8 +110,8 @@ STDMETHODIMP CPerformancePanel::Create(INT hwndParent, IPelmora* pelmora, IPanel
     // The window may already have its final size: place the tickets now.
     m_impl->Arrange();
     if (parent)
-        parent->SetCaption(cookie, pm::CTempBstr(m_impl->m_translator ? m_impl->m_translator.MsgA("perfmon")
-                                                                      : std::string("Performance")));
+        parent->SetCaption(cookie,
+                           pm::CTempBstr(m_impl->m_translator ? m_impl->m_translator.MsgA("perfmon") : std::string()));
     return S_OK;
 }
 
@@ -269,7 +269,7 @@ CPerformancePanel::Impl::Impl(CPerformancePanel* owner, IPelmora* pelmora, IPane
 CPerformancePanel::Impl::~Impl()
 {
     CloseTickets();
-    if (m_hWnd)
+    if (m_hWnd && IsWindow(m_hWnd))
         DestroyWindow(m_hWnd);
 }
 

@@ -8,7 +8,7 @@
 
 namespace perftest {
 
-Rig::Rig(const std::string& name, const std::string& classes) : folders(name)
+Rig::Rig(const std::string& name, const std::string& classes, const std::string& builtInTickets) : folders(name)
 {
     translator = paneltest::MakeTranslator();
     settings = ::Make<::FakeSettings>();
@@ -30,7 +30,12 @@ Rig::Rig(const std::string& name, const std::string& classes) : folders(name)
     host->InitWithoutWindow(settings.Get(), skins, translator.Get(), nullptr, manager,
                             pmtest::ScratchDir(name + "-host"), false);
     // The shipped configuration describes the built-in classes and their defaults.
-    CopyFileA((pmtest::InstallDir() + "\\pelmora.xml").c_str(), (folders.install + "\\pelmora.xml").c_str(), FALSE);
+    std::string config = pmtest::ReadText(pmtest::InstallDir() + "\\pelmora.xml");
+    const size_t tickets = config.find("<tickets/>");
+    EXPECT_NE(std::string::npos, tickets) << "the shipped configuration names no built-in tickets";
+    if (!builtInTickets.empty() && tickets != std::string::npos)
+        config.replace(tickets, 10, builtInTickets);
+    pmtest::WriteText(folders.install + "\\pelmora.xml", config);
     LoadPluginsAtStartup(host, *manager, folders.install + "\\pelmora.xml", nullptr);
     owner = CreateWindowExA(0, pmtest::RegisterWindowClass("PerfTestOwner"), "tickets",
                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 266, 300, nullptr, nullptr,

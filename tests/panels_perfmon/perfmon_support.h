@@ -16,8 +16,9 @@
 namespace perftest {
 
 struct Rig {
-    // classes: the ticket classes the test plug-in registers ("a;b").
-    Rig(const std::string& name, const std::string& classes);
+    // classes: the ticket classes the test plug-in registers ("a;b");
+    // builtInTickets: the configuration's "tickets" element in place of the shipped one.
+    Rig(const std::string& name, const std::string& classes, const std::string& builtInTickets = std::string());
     ~Rig();
     // A performance panel created through the manager from a saved "panel"
     // element (empty: a new one), in the owner window; null on failure.

@@ -223,6 +223,21 @@ TEST(PerfmonWindow, ANewPanelStartsWithTheBuiltInTicketsAndTellsItsCaption)
     EXPECT_EQ(VARIANT_FALSE, autoSize);
 }
 
+TEST(PerfmonWindow, ANewPanelTakesTheConfigurationsTicketsAndASavedOneItsOwn)
+{
+    Rig rig("perf-builtin", kClasses, "<tickets><ticket class='ticket_100x40'/><panel class='plainticket'/></tickets>");
+    CPerformancePanel* fresh = rig.Make("");
+    ASSERT_TRUE(fresh);
+    std::vector<std::string> classes;
+    for (const CPerfPanelPtr& t : fresh->GetImpl()->Tickets())
+        classes.push_back(t->Wrapper()->GetClass());
+    EXPECT_EQ((std::vector<std::string>{"ticket_100x40", "plainticket"}), classes);
+    // Saved tickets win, even none at all.
+    CPerformancePanel* saved = rig.Make("<panel class='perfmon'><tickets/></panel>");
+    ASSERT_TRUE(saved);
+    EXPECT_TRUE(saved->GetImpl()->Tickets().empty());
+}
+
 TEST(PerfmonWindow, TicketsTickOnlyWhenThePanelsRhythmSaysSo)
 {
     struct Case {
