@@ -3,6 +3,8 @@
 #include <algorithm>
 #include "BstrConv.h"
 #include "GraphicsPtr.h"
+#include "PaintBuffer.h"
+#include "PanelServices.h"
 #include "PanelsManager.h"
 #include "PerfmonPropPage.h"
 #include "XmlNode.h"
@@ -250,20 +252,11 @@ CPerformancePanel::Impl::Impl(CPerformancePanel* owner, IPelmora* pelmora, IPane
                               int cookie, CPanelsManager* manager)
     : m_owner(owner), m_cookie(cookie), m_pelmora(pelmora), m_config(config), m_parent(parent), m_manager(manager)
 {
-    if (!pelmora)
-        return;
-    IGlobalSettings* settings = nullptr;
-    if (SUCCEEDED(pelmora->GetGlobalSettings(&settings)) && settings)
-        m_settings = pm::CGlobalSettingsPtr::Adopt(settings);
-    ICommandManager* commands = nullptr;
-    if (SUCCEEDED(pelmora->GetCommandManager(&commands)) && commands)
-        m_commands = pm::CCommandManagerPtr::Adopt(commands);
-    ISkinManager* skins = nullptr;
-    if (SUCCEEDED(pelmora->GetSkinManager(&skins)) && skins)
-        m_skins = pm::CSkinManagerPtr::Adopt(skins);
-    ITranslator* translator = nullptr;
-    if (SUCCEEDED(pelmora->GetTranslator(&translator)) && translator)
-        m_translator = pm::CTranslatorPtr::Adopt(translator);
+    const CPanelServices services(pelmora);
+    m_settings = services.settings;
+    m_commands = services.commands;
+    m_skins = services.skins;
+    m_translator = services.translator;
 }
 
 CPerformancePanel::Impl::~Impl()
@@ -467,41 +460,42 @@ void CPerformancePanel::Impl::ApplyPendingCaption(const CPanelWrapperPtr& wrappe
 
 // ---------------------------------------------------------------- painting
 
-void CPerformancePanel::Impl::Paint(HDC dc)
+void CPerformancePanel::Impl::Paint(IGraphics* graphics)
 {
     RECT client;
     GetClientRect(m_hWnd, &client);
-    pm::CGraphicsPtr graphics;
-    if (m_pelmora) {
-        IGraphics* g = nullptr;
-        if (SUCCEEDED(m_pelmora->CreateGraphics(static_cast<INT>(reinterpret_cast<INT_PTR>(dc)), &g)) && g)
-            graphics = pm::CGraphicsPtr::Adopt(g);
-    }
     pm::CSkinElementPtr element = m_skins ? m_skins.Get(sePanel, Normal) : pm::CSkinElementPtr();
-    if (!graphics || !element) {
-        FillRect(dc, &client, GetSysColorBrush(COLOR_3DFACE));
-        return;
+    if (graphics && element) {
+        element.DrawRect(graphics, client, m_parent.Get(), m_cookie);
+    } else if (Gdiplus::Graphics* g = pm::GetGdiGraphics(graphics)) {
+        // No skin to paint with: the system's face colour.
+        Gdiplus::Color face;
+        face.SetFromCOLORREF(GetSysColor(COLOR_3DFACE));
+        g->Clear(face);
     }
-    element.DrawRect(graphics.get(), client, m_parent.Get(), m_cookie);
+}
+
+void CPerformancePanel::Impl::PrintClient(HDC dc)
+{
+    IGraphics* graphics = nullptr;
+    if (m_pelmora && SUCCEEDED(m_pelmora->CreateGraphics(static_cast<INT>(reinterpret_cast<INT_PTR>(dc)), &graphics)) &&
+        graphics) {
+        Paint(graphics);
+        graphics->Release();
+    }
 }
 
 void CPerformancePanel::Impl::OnPaint()
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hWnd, &ps);
-    RECT client;
-    GetClientRect(m_hWnd, &client);
-    if (client.right > 0 && client.bottom > 0) {
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        Paint(memory);
-        BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-    }
-    EndPaint(m_hWnd, &ps);
+    PaintWindow(m_hWnd, [this](HDC dc, const RECT&) {
+        RECT client;
+        GetClientRect(m_hWnd, &client);
+        CPaintBuffer buffer(dc, client.right, client.bottom);
+        if (!buffer.IsValid())
+            return;
+        Paint(buffer.Graphics());
+        buffer.CopyTo(dc, client);
+    });
 }
 
 LRESULT CPerformancePanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
@@ -514,7 +508,7 @@ LRESULT CPerformancePanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lPar
         OnPaint();
         return 0;
     case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
+        PrintClient(reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_ERASEBKGND:
         return 1;

@@ -153,8 +153,9 @@ public:
     const std::string& SlowestClass() const { return m_slowestClass; }
     DWORD SlowestTime() const { return m_slowestTime; }
 
-    // Painting into a device context.
-    void Paint(HDC dc);
+    // Painting: the panel's skin over the client area.
+    void Paint(IGraphics* graphics);
+    void PrintClient(HDC dc);
 
 private:
     friend class CPerformancePanel;

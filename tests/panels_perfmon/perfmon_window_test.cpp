@@ -326,6 +326,9 @@ TEST(PerfmonWindow, ATicketsBackgroundIsDrawnAtItsOwnPlace)
     EXPECT_EQ(green, right.At(10, 50)) << "panel x 110";
     EXPECT_EQ(magenta, right.At(40, 50)) << "panel x 140";
     EXPECT_EQ(magenta, right.At(140, 90));
+    // Around the tickets the panel shows its skin's panel colour.
+    Printed whole(rig.wrapper->GetHwnd());
+    EXPECT_EQ(RGB(30, 68, 113), whole.At(200, 150));
 
     ShowWindow(rig.owner, SW_SHOWNOACTIVATE);
     UpdateWindow(rig.owner);
