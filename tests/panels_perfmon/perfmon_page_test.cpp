@@ -12,6 +12,7 @@
 #include "pmtest.h"
 
 using namespace perftest;
+using pmtest::User;
 
 namespace {
 
@@ -20,13 +21,24 @@ const char kSaved[] =
     "<panel class='perfmon'><tickets><panel class='captionticket_100x40'/><panel class='propscaptionticket_60x30'/>"
     "<panel class='plaincaptionticket'/></tickets></panel>";
 
+// A performance panel with the three saved tickets.
+struct PageRig : Rig {
+    explicit PageRig(const std::string& name) : Rig(name, kClasses)
+    {
+        InitializeIControls();
+        Make(kSaved);
+    }
+    // The property sheet, owned by the owner window; what the panel answers.
+    HRESULT Show() { return panel->ShowProperties(static_cast<INT>(reinterpret_cast<INT_PTR>(owner))); }
+};
+
 // The page of the open sheet, its grid and its object.
 struct Page {
     HWND sheet = nullptr, page = nullptr, grid = nullptr;
     CPerformancePanelProp* object = nullptr;
     bool Find()
     {
-        sheet = FindSheet("T:perfmon");
+        sheet = pmtest::FindDialog("T:perfmon");
         if (!sheet)
             return false;
         page = reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
@@ -110,9 +122,8 @@ std::vector<std::string> MenuTexts()
 
 TEST(PerfmonPage, AddEditRemoveRulesAndRemoveAllOnTheRealSheet)
 {
-    InitializeIControls();
-    Rig rig("page-rules", kClasses);
-    CPerformancePanel* panel = rig.Make(kSaved);
+    PageRig rig("page-rules");
+    CPerformancePanel* panel = rig.panel;
     ASSERT_TRUE(panel);
     std::vector<HWND> windows;
     for (const CPerfPanelPtr& t : panel->GetImpl()->Tickets())
@@ -173,7 +184,7 @@ TEST(PerfmonPage, AddEditRemoveRulesAndRemoveAllOnTheRealSheet)
         }
         return true;
     });
-    EXPECT_EQ(S_OK, panel->ShowProperties(static_cast<INT>(reinterpret_cast<INT_PTR>(rig.owner))));
+    EXPECT_EQ(S_OK, rig.Show());
     EXPECT_TRUE(User::Done());
 
     EXPECT_EQ((std::vector<std::string>{"Cap captionticket_100x40", "Cap propscaptionticket_60x30",
@@ -208,9 +219,8 @@ TEST(PerfmonPage, AddEditRemoveRulesAndRemoveAllOnTheRealSheet)
 
 TEST(PerfmonPage, DraggedOrderIsAppliedWithOkAndTheTicketsTickOnce)
 {
-    InitializeIControls();
-    Rig rig("page-order", kClasses);
-    CPerformancePanel* panel = rig.Make(kSaved);
+    PageRig rig("page-order");
+    CPerformancePanel* panel = rig.panel;
     ASSERT_TRUE(panel);
     const size_t ticksBefore = rig.Marks("Tick").size();
     Page p;
@@ -224,7 +234,7 @@ TEST(PerfmonPage, DraggedOrderIsAppliedWithOkAndTheTicketsTickOnce)
         PostMessageA(p.sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
         return true;
     });
-    panel->ShowProperties(static_cast<INT>(reinterpret_cast<INT_PTR>(rig.owner)));
+    rig.Show();
     EXPECT_TRUE(User::Done());
     EXPECT_EQ((std::vector<std::string>{"Cap propscaptionticket_60x30", "Cap plaincaptionticket",
                                         "Cap captionticket_100x40"}),
@@ -241,9 +251,8 @@ TEST(PerfmonPage, DraggedOrderIsAppliedWithOkAndTheTicketsTickOnce)
 
 TEST(PerfmonPage, CancelKeepsTheTicketsAndLetsAddedOnesGo)
 {
-    InitializeIControls();
-    Rig rig("page-cancel", kClasses);
-    CPerformancePanel* panel = rig.Make(kSaved);
+    PageRig rig("page-cancel");
+    CPerformancePanel* panel = rig.panel;
     ASSERT_TRUE(panel);
     const size_t ticksBefore = rig.Marks("Tick").size();
     Page p;
@@ -261,7 +270,7 @@ TEST(PerfmonPage, CancelKeepsTheTicketsAndLetsAddedOnesGo)
         PostMessageA(p.sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
         return true;
     });
-    panel->ShowProperties(static_cast<INT>(reinterpret_cast<INT_PTR>(rig.owner)));
+    rig.Show();
     EXPECT_TRUE(User::Done());
     EXPECT_EQ(3u, rowsBeforeCancel);
     EXPECT_EQ((std::vector<std::string>{"captionticket_100x40", "propscaptionticket_60x30", "plaincaptionticket"}), Captions(panel));

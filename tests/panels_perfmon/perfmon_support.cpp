@@ -13,13 +13,7 @@ Rig::Rig(const std::string& name, const std::string& classes, const std::string&
     translator = paneltest::MakeTranslator();
     settings = ::Make<::FakeSettings>();
     settings->ints[SCREEN_EDGE] = 1;
-    skin::SetInstallFolder(pmtest::InstallDir());
-    CSkinsManagerImpl* m = nullptr;
-    CSkinsManagerImpl::Create(&m);
-    m->Init(nullptr, pmtest::ScratchDir(name + "-user"));
-    std::string error;
-    m->SetSkin("blue", error);
-    skins = m;
+    skins = paneltest::MakeBlueSkins(name + "-user");
 
     dll = folders.Plugin("install\\plugins", "tickets.dll");
     folders.Descriptor("install\\plugins", "tickets",
@@ -106,85 +100,6 @@ std::string RectText(const RECT& r)
     std::ostringstream s;
     s << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     return s.str();
-}
-
-namespace {
-
-std::function<bool()> g_step;
-int g_ticks = 0;
-bool g_inStep = false;
-
-BOOL CALLBACK CancelDialog(HWND w, LPARAM)
-{
-    char name[32] = "";
-    GetClassNameA(w, name, sizeof name);
-    if (strcmp(name, "#32770") == 0)
-        PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
-    return TRUE;
-}
-
-void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (!g_step || g_inStep)
-        return;
-    if (++g_ticks > 300) {
-        ADD_FAILURE() << "the user's steps never finished";
-        g_step = nullptr;
-        EndMenu();
-        EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0);
-        return;
-    }
-    std::function<bool()> step = g_step;
-    g_inStep = true;
-    const bool done = step();
-    g_inStep = false;
-    if (done)
-        g_step = nullptr;
-}
-
-struct Found {
-    std::string caption;
-    HWND window;
-};
-
-BOOL CALLBACK FindSheetProc(HWND w, LPARAM param)
-{
-    Found* found = reinterpret_cast<Found*>(param);
-    char name[32] = "", text[256] = "";
-    GetClassNameA(w, name, sizeof name);
-    GetWindowTextA(w, text, sizeof text);
-    if (strcmp(name, "#32770") == 0 && IsWindowVisible(w) && found->caption == text) {
-        found->window = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-}  // namespace
-
-User::User(std::function<bool()> step)
-{
-    g_step = std::move(step);
-    g_ticks = 0;
-    m_timer = SetTimer(nullptr, 0, 100, Tick);
-}
-
-User::~User()
-{
-    KillTimer(nullptr, m_timer);
-    g_step = nullptr;
-}
-
-bool User::Done()
-{
-    return !g_step;
-}
-
-HWND FindSheet(const std::string& caption)
-{
-    Found found = {caption, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), FindSheetProc, reinterpret_cast<LPARAM>(&found));
-    return found.window;
 }
 
 }  // namespace perftest

@@ -12,6 +12,7 @@
 #include "PerformancePanel.h"
 #include "panels_support.h"
 #include "pmcomfakes.h"
+#include "pmtest_user.h"
 
 namespace perftest {
 
@@ -46,21 +47,5 @@ struct Rig {
 // Where a window lies in its parent's client coordinates.
 RECT PlaceOf(HWND window);
 std::string RectText(const RECT& r);
-
-// The user: a step run from a thread timer inside the next modal loop, again
-// every 100 ms until it answers true. After about 30 s every dialog of the
-// thread is cancelled, so a failing test cannot hang.
-class User {
-public:
-    explicit User(std::function<bool()> step);
-    ~User();
-    static bool Done();
-
-private:
-    UINT_PTR m_timer;
-};
-
-// The visible property sheet of this thread with the caption, or null.
-HWND FindSheet(const std::string& caption);
 
 }  // namespace perftest
