@@ -13,6 +13,12 @@ namespace {
 
 const char kPerfWindowClass[] = "class CPerformancePanel";
 
+// How deep performance panels are being created inside each other right now.
+int g_ticketDepth = 0;
+// Deeper ones keep their tickets without creating them, so a configuration that
+// names "perfmon" among its tickets cannot recurse without end.
+const int kMaxTicketDepth = 16;
+
 template <class I>
 comkit::ComPtr<I> QueryPanel(const CPanelWrapperPtr& wrapper)
 {
@@ -298,6 +304,11 @@ void CPerformancePanel::Impl::CreateTickets(IXmlNode* node, IXmlNode* settingsRo
 {
     m_slowestClass.clear();
     m_slowestTime = 0;
+    const bool tooDeep = g_ticketDepth >= kMaxTicketDepth;
+    if (tooDeep)
+        PMLOG << "Performance panels nested deeper than " << kMaxTicketDepth
+              << ": their tickets are kept but not created" << std::endl;
+    ++g_ticketDepth;
     for (pm::CXmlNodePtr child : pm::CXmlNodePtr(node)) {
         if (!child)
             continue;
@@ -307,7 +318,7 @@ void CPerformancePanel::Impl::CreateTickets(IXmlNode* node, IXmlNode* settingsRo
         const std::string className = child.GetAttributeDef("class", "");
         const DWORD start = GetTickCount();
         CPanelWrapperPtr wrapper;
-        if (m_manager)
+        if (m_manager && !tooDeep)
             wrapper = m_manager->CreatePanelEx(m_hWnd, m_pelmora.Get(), static_cast<IPanelParent*>(m_owner),
                                                className, settingsRoot, child.get());
         if (!wrapper) {
@@ -329,6 +340,7 @@ void CPerformancePanel::Impl::CreateTickets(IXmlNode* node, IXmlNode* settingsRo
             m_slowestClass = className;
         }
     }
+    --g_ticketDepth;
     PMLOG << "Slowest panel " << m_slowestClass << " created in " << m_slowestTime << " ms<<<" << std::endl;
 }
 

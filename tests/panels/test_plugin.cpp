@@ -20,7 +20,8 @@
 // "props" (IPanelProperties: marks "Properties <class>" and tells the caption
 // "Edited <class>"), "red"/"green"/"blue" (the window paints in that colour),
 // "bg" (the window paints the background its parent draws for it), "slow"
-// (Create takes 150 ms); they mark
+// (Create takes 150 ms), "chart" (the window is a bar chart of the host's
+// control factory whose value moves with every tick); they mark
 // "Tick <class> minute=<0|1>" at every tick.
 #include <windows.h>
 #include <pelmora.h>
@@ -285,8 +286,76 @@ public:
     STDMETHODIMP ShowProperties(INT) override { return DoProperties(); }
 };
 
+// A ticket that shows a bar chart of the host.
+class ChartTicketPanel : public TicketPanel, public comkit::Dispatch<IBarChartParent> {
+public:
+    COMKIT_BEGIN_MAP(ChartTicketPanel)
+        COMKIT_INTERFACE(IPanel)
+        COMKIT_INTERFACE_AS(IDispatch, IPanel)
+        COMKIT_INTERFACE(IPanelWindow)
+        COMKIT_INTERFACE(IPanelPolicy)
+        COMKIT_INTERFACE(IPerfmonTicket)
+        COMKIT_INTERFACE(IBarChartParent)
+    COMKIT_END_MAP()
+    explicit ChartTicketPanel(const std::string& cls) : TicketPanel(cls) {}
+    ~ChartTicketPanel() override { Close(); }
+
+    STDMETHODIMP Create(INT hwndParent, IPelmora* pelmora, IPanelParent* parent, IPanelConfig*, ICanvas*, IXmlNode*,
+                        IXmlNode*, IXmlNode*, IXmlNode*, INT cookie) override
+    {
+        Mark("Create " + m_class + " cookie=" + std::to_string(cookie));
+        m_parent = parent;
+        m_cookie = cookie;
+        comkit::ComPtr<IControlFactory> factory;
+        comkit::ComPtr<ISkinManager> skins;
+        comkit::ComPtr<IGlobalSettings> settings;
+        if (!pelmora || FAILED(pelmora->GetControlFactory(factory.GetAddressOf())) || !factory ||
+            FAILED(factory->CreateBarChart(m_chart.GetAddressOf())) || !m_chart)
+            return E_FAIL;
+        pelmora->GetSkinManager(skins.GetAddressOf());
+        pelmora->GetGlobalSettings(settings.GetAddressOf());
+        BSTR label = comkit::AllocBstr("CPU"), suffix = comkit::AllocBstr("%");
+        m_chart->Init(settings.Get(), skins.Get(), static_cast<IBarChartParent*>(this), label);
+        m_chart->Create(hwndParent, VARIANT_TRUE);
+        m_chart->SetValueType(VARIANT_TRUE, suffix);
+        m_chart->SetValue(Has(m_class, "red") ? 85 : 35);
+        SysFreeString(label);
+        SysFreeString(suffix);
+        INT hwnd = 0;
+        m_chart->GetHwnd(&hwnd);
+        m_window = reinterpret_cast<HWND>(static_cast<INT_PTR>(hwnd));
+        return S_OK;
+    }
+    STDMETHODIMP Close() override
+    {
+        if (m_chart) m_chart->Close();
+        m_chart.Reset();
+        m_window = nullptr;  // the chart's own window
+        return S_OK;
+    }
+    STDMETHODIMP Tick(BOOL minute, BOOL* changed) override
+    {
+        if (m_chart) m_chart->SetValue(++m_ticks * 10 % 100);
+        return TestPanel::Tick(minute, changed);
+    }
+    // IBarChartParent: the chart sits on the ticket's place of the panel.
+    STDMETHODIMP OnDrawBackground(IBarChart*, IGraphics* graphics) override
+    {
+        return m_parent ? m_parent->DrawPanelBackground(graphics, m_cookie) : S_OK;
+    }
+    STDMETHODIMP OnClick(IBarChart*, VARIANT_BOOL) override { return S_OK; }
+    STDMETHODIMP OnMouseHover(IBarChart*) override { return S_OK; }
+    STDMETHODIMP OnMouseLeave(IBarChart*) override { return S_OK; }
+    STDMETHODIMP OnShowDetails(IBarChart*) override { return S_OK; }
+
+private:
+    comkit::ComPtr<IBarChart> m_chart;
+    int m_ticks = 0;
+};
+
 HRESULT MakePanel(const std::string& cls, IPanel** out)
 {
+    if (Has(cls, "chart") && Has(cls, "ticket")) return comkit::CreateInstance<ChartTicketPanel>(out, cls);
     const bool props = Has(cls, "props");
     if (Has(cls, "ticket") && !Has(cls, "plain"))
         return props ? comkit::CreateInstance<PropsTicketPanel>(out, cls) : comkit::CreateInstance<TicketPanel>(out, cls);

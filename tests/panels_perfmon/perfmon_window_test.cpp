@@ -13,7 +13,8 @@ using namespace perftest;
 namespace {
 
 const char kClasses[] =
-    "ticket_100x40;plainticket;captionticket_100x60;slowticket_100x50;bgticket_100x40;bgplainticket";
+    "ticket_100x40;plainticket;captionticket_100x60;slowticket_100x50;bgticket_100x40;bgplainticket;"
+    "chartticket_120x40;redchartticket_120x40";
 
 std::vector<std::string> TicketClasses(const CXMLElementPtr& saved)
 {
@@ -238,6 +239,23 @@ TEST(PerfmonWindow, ANewPanelTakesTheConfigurationsTicketsAndASavedOneItsOwn)
     EXPECT_TRUE(saved->GetImpl()->Tickets().empty());
 }
 
+TEST(PerfmonWindow, AConfigurationThatNamesItselfAmongItsTicketsEndsAtAFixedDepth)
+{
+    Rig rig("perf-nested", kClasses, "<tickets><panel class='perfmon'/><panel class='ticket_100x40'/></tickets>");
+    paneltest::LogCapture log;
+    CPerformancePanel* panel = rig.Make("");
+    ASSERT_TRUE(panel);
+    int depth = 0;
+    for (CPerformancePanel* p = panel; p; ++depth) {
+        CPerfPanelPtr inner = TicketOf(p, "perfmon");
+        p = inner ? static_cast<CPerformancePanel*>(inner->Wrapper()->GetPanel()) : nullptr;
+    }
+    EXPECT_EQ(17, depth) << "the panel and 16 nested ones";
+    EXPECT_TRUE(log.Contains("Performance panels nested deeper than 16"));
+    // The deepest one keeps its tickets without creating them.
+    EXPECT_EQ(16u, rig.Marks("Create ticket_100x40").size()) << "one in each panel that creates its tickets";
+}
+
 TEST(PerfmonWindow, TicketsTickOnlyWhenThePanelsRhythmSaysSo)
 {
     struct Case {
@@ -333,5 +351,34 @@ TEST(PerfmonWindow, ATicketsBackgroundIsDrawnAtItsOwnPlace)
     ShowWindow(rig.owner, SW_SHOWNOACTIVATE);
     UpdateWindow(rig.owner);
     pmtest::Pump(300);
-    EXPECT_TRUE(pmtest::SaveScreenshot(pmtest::ScratchDir("perfmon") + "\\backgrounds.png", rig.owner));
+    EXPECT_TRUE(pmtest::SaveScreenshot(pmtest::ScratchDir("perfmon-backgrounds") + "\\backgrounds.png", rig.owner));
+}
+
+TEST(PerfmonWindow, TicketsShowTheHostsBarChartsSideBySide)
+{
+    Rig rig("perf-charts", kClasses);
+    comkit::ComPtr<comkit::Object<RecordingParent>> parent = Make<RecordingParent>();
+    CPerformancePanel* panel = rig.Make(
+        "<panel class='perfmon'><tickets><panel class='chartticket_120x40'/><panel class='redchartticket_120x40'/>"
+        "<panel class='bgplainticket'/></tickets></panel>",
+        parent.Get());
+    ASSERT_TRUE(panel);
+    const std::vector<CPerfPanelPtr> tickets = panel->GetImpl()->Tickets();
+    ASSERT_EQ(3u, tickets.size());
+    const char* places[] = {"0,0,120,40", "120,0,240,40", "0,40,250,140"};
+    for (size_t i = 0; i < tickets.size(); ++i)
+        EXPECT_EQ(places[i], RectText(PlaceOf(tickets[i]->Wrapper()->GetHwnd()))) << i;
+    char name[64] = "";
+    GetClassNameA(tickets[0]->Wrapper()->GetHwnd(), name, sizeof name);
+    EXPECT_STREQ("class CBarChartImpl", name);
+    // The charts ask for the background at their own places.
+    parent->calls.clear();
+    ShowWindow(rig.owner, SW_SHOWNOACTIVATE);
+    RedrawWindow(rig.owner, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    pmtest::Pump(300);
+    bool second = false;
+    for (const RecordingParent::Call& c : parent->calls)
+        second = second || (c.area.left == 120 && c.area.top == 0 && c.dx == -120);
+    EXPECT_TRUE(second) << "the second chart's background comes from x 120";
+    EXPECT_TRUE(pmtest::SaveScreenshot(pmtest::ScratchDir("perfmon-charts") + "\\charts.png", rig.owner));
 }
