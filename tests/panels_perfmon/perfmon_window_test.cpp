@@ -3,8 +3,10 @@
 // slowest ticket, saving with kept tickets, ticking on the panel's rhythm, and
 // the backgrounds a ticket asks for, by recorded calls and by its pixels.
 #include <gtest/gtest.h>
+#include <pmcontrols/pmcontrols.h>
 #include <algorithm>
 #include "GraphicsPtr.h"
+#include "PerfmonPropPage.h"
 #include "perfmon_support.h"
 #include "pmtest.h"
 
@@ -381,4 +383,30 @@ TEST(PerfmonWindow, TicketsShowTheHostsBarChartsSideBySide)
         second = second || (c.area.left == 120 && c.area.top == 0 && c.dx == -120);
     EXPECT_TRUE(second) << "the second chart's background comes from x 120";
     EXPECT_TRUE(pmtest::SaveScreenshot(pmtest::ScratchDir("perfmon-charts") + "\\charts.png", rig.owner));
+}
+
+INT_PTR CALLBACK QuietDialog(HWND, UINT, WPARAM, LPARAM)
+{
+    return FALSE;
+}
+
+TEST(PerfmonWindow, TheProgramCarriesThePropertyPageWithItsControls)
+{
+    InitializeIControls();
+    HMODULE exe = LoadLibraryExA((pmtest::InstallDir() + "\\pelmora.exe").c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_TRUE(exe);
+    HRSRC page = FindResourceA(exe, MAKEINTRESOURCEA(260), reinterpret_cast<LPCSTR>(RT_DIALOG));
+    ASSERT_TRUE(page);
+    HGLOBAL data = LoadResource(exe, page);
+    paneltest::OwnerWindow owner;  // a page is a child window
+    HWND dialog = CreateDialogIndirectParamA(GetModuleHandleA(nullptr), static_cast<LPCDLGTEMPLATEA>(LockResource(data)),
+                                             owner.hwnd, QuietDialog, 0);
+    ASSERT_TRUE(dialog);
+    char name[32] = "";
+    GetClassNameA(GetDlgItem(dialog, IDC_PERFMON_GRID), name, sizeof name);
+    EXPECT_STREQ("vkGridCtrl", name);
+    for (int id : {int(IDC_PERFMON_ADD), int(IDC_PERFMON_REMOVE), int(IDC_PERFMON_EDIT), 4000, 4001})
+        EXPECT_TRUE(GetDlgItem(dialog, id)) << id;
+    DestroyWindow(dialog);
+    FreeLibrary(exe);
 }
