@@ -1,5 +1,6 @@
 #include "PanelCreators.h"
 #include <pmutils/Log.h>
+#include "PerformancePanel.h"
 #include "TilePanel.h"
 
 CPanelCreator::CPanelCreator(const char* className_, const char* captionKey_, const char* descriptionKey_,
@@ -53,7 +54,7 @@ creator_CPerformancePanel::creator_CPerformancePanel()
 
 HRESULT creator_CPerformancePanel::CreatePanel(IPanel** panel)
 {
-    return Unavailable(className, panel);
+    return CreatePerformancePanel(panel);
 }
 
 CPanelCreators CreateBuiltInPanelCreators()

@@ -6,6 +6,7 @@
 #include "CaptionIcons.h"
 #include "CommandMenu.h"
 #include "GraphicsPtr.h"
+#include "PanelServices.h"
 #include "PanelsManager.h"
 #include "RenamePanelDlg.h"
 #include "WaitCursor.h"
@@ -163,20 +164,11 @@ CTilePanel::Impl::Impl(CTilePanel* owner, IPelmora* pelmora, IPanelParent* paren
       m_manager(manager),
       m_loadOnCreate(loadOnCreate)
 {
-    if (pelmora) {
-        IGlobalSettings* settings = nullptr;
-        if (SUCCEEDED(pelmora->GetGlobalSettings(&settings)) && settings)
-            m_settings = pm::CGlobalSettingsPtr::Adopt(settings);
-        ICommandManager* commands = nullptr;
-        if (SUCCEEDED(pelmora->GetCommandManager(&commands)) && commands)
-            m_commands = pm::CCommandManagerPtr::Adopt(commands);
-        ISkinManager* skins = nullptr;
-        if (SUCCEEDED(pelmora->GetSkinManager(&skins)) && skins)
-            m_skins = pm::CSkinManagerPtr::Adopt(skins);
-        ITranslator* translator = nullptr;
-        if (SUCCEEDED(pelmora->GetTranslator(&translator)) && translator)
-            m_translator = pm::CTranslatorPtr::Adopt(translator);
-    }
+    const CPanelServices services(pelmora);
+    m_settings = services.settings;
+    m_commands = services.commands;
+    m_skins = services.skins;
+    m_translator = services.translator;
     m_config.InitConfString(0, "Caption", "Tile");
     pm::CXmlNodePtr settingsNode = pm::CXmlNodePtr(panelSettings).GetNode("settings");
     if (settingsNode) {

@@ -568,6 +568,8 @@ def make_images():
     for kind in sorted(set(WEATHER.values())):
         save('weather_%s.png' % kind.replace('+', '_'), weather(kind))
     save('weather_logo.png', weather_logo())
+    for name in sorted(undocked_images):
+        save(name[:-4] + '_undocked.png', undocked_variant(images[name]))
 
 
 # ------------------------------------------------------------------ the skin file
@@ -835,6 +837,123 @@ def define_elements():
         for s in order1 + order2:
             icon('mim%s%sicon' % (net, s), 'status_%s.png' % s)
     three_state_image('alertClose', 'alert_close')
+    undocked_looks()
+
+
+# ------------------------------------------------------------------ undocked looks
+
+# Images whose undocked variant ("<name>_undocked.png") the skin uses.
+undocked_images = set()
+
+
+def undocked_text(colour='255,255,255', **kw):
+    """Light text with a dark shadow, readable on the popup's see-through background."""
+    return text(colour, textShadowColor='0,0,0', textShadowOffset='1', **kw)
+
+
+def undocked_image(base, style='centerbitmap'):
+    undocked_images.add(base + '.png')
+    return image_fill(base + '_undocked.png', style)
+
+
+def undocked(name, **attrs):
+    """The undocked appearance (state 3) of an element made above."""
+    for e in elements:
+        if e[0] == name:
+            e[3]['undocked'] = attrs
+            return
+    sys.exit('no element %s for an undocked look' % name)
+
+
+def undocked_looks():
+    """What a popup shows: backgrounds, captions, texts, buttons and charts over the
+    popup's own see-through background."""
+    hollow = {'fillStyle': 'hollow'}
+    shade = merge(solid('110,0,0,0'), {'outlineStyle': 'none'})
+    chart_bg = merge(solid('90,0,0,0'), {'outlineStyle': 'flat', 'outlineColor': '120,255,255,255'})
+    # captions and their buttons
+    undocked('caption', **merge(solid('120,10,30,60'), {'outlineStyle': 'none'},
+                                undocked_text(style='bold', valign='center', margins='6,0,20,0')))
+    undocked('collapsePanelBtn', **undocked_image('collapse'))
+    undocked('expandPanelBtn', **undocked_image('expand'))
+    # grid
+    undocked('gridGroupCaption', **merge(solid('90,10,30,60'),
+                                         undocked_text(style='bold', valign='center', margins='2,1,2,1')))
+    undocked('gridRowSeparator', **merge(solid('80,255,255,255'), {'outlineStyle': 'none'}))
+    # bar and pie charts
+    undocked('barChart', **merge({'fillStyle': 'gradient', 'fillColor1': '170,220,255', 'fillColor2': '60,150,230',
+                                  'outlineStyle': 'flat', 'outlineColor': '0,0,0'},
+                                 undocked_text(size=7, align='center', valign='center')))
+    undocked('barChartBackground', **shade)
+    undocked('barChartOutline', **merge({'fillStyle': 'hollow', 'outlineStyle': 'flat',
+                                         'outlineColor': '200,255,255,255'},
+                                        undocked_text(size=7, valign='center')))
+    undocked('pieChart', fillStyle='solid', fillColor1='127,208,255', fillColor2='60,120,190',
+             outlineStyle='flat', outlineColor='255,255,255')
+    # media player
+    undocked('mpPanel', **hollow)
+    undocked('mpDisplay', **merge(shade, undocked_text('127,224,255', valign='center', margins='3,0,3,0'),
+                                  {'outlineStyle': 'flat', 'outlineColor': '120,255,255,255'}))
+    for n, img in (('mpPause', 'mp_pause'), ('mpPlay', 'mp_play'), ('mpStop', 'mp_stop'), ('mpNext', 'mp_next'),
+                   ('mpPrev', 'mp_prev'), ('mpMute', 'mp_mute'), ('mpUndock', 'mp_undock')):
+        undocked(n, **undocked_image(img))
+    # clock and list items
+    undocked('clock', **merge(hollow, undocked_text(size=14, style='bold', align='center', valign='center')))
+    undocked('doneTask', **merge(hollow, undocked_text('190,205,225', style='strikeout')))
+    undocked('unreadMessage', **merge(hollow, undocked_text(style='bold')))
+    undocked('todayItem', **merge(hollow, undocked_text('255,224,140', style='bold')))
+    undocked('tomorrowItem', **merge(hollow, undocked_text('214,230,250')))
+    undocked('freshHeadline', **merge(hollow, undocked_text(style='bold')))
+    # command line
+    undocked('cmdLineEdit', **merge(solid('210,255,255,255'), text('20,32,48', valign='center', margins='3,0,3,0'),
+                                    {'outlineStyle': 'flat', 'outlineColor': '255,255,255'}))
+    undocked('cmdLineBtn', **undocked_image('cmdline_go'))
+    # stock quotes
+    undocked('stock', **merge(hollow, undocked_text()))
+    undocked('stockup', **merge(hollow, undocked_text('150,240,150')))
+    undocked('stockdown', **merge(hollow, undocked_text('255,150,150')))
+    undocked('stockchanged', **merge(hollow, undocked_text('255,224,140')))
+    # slider and volume
+    undocked('sliderBar', fillStyle='gradient', fillColor1='160,0,0,0', fillColor2='160,90,140,200',
+             gradientMode='vert', outlineStyle='flat', outlineColor='120,255,255,255')
+    undocked('sliderButton', **undocked_image('slider'))
+    undocked('volumeMute', **undocked_image('volume_mute'))
+    undocked('mpMuted', **undocked_image('mp_muted'))
+    undocked('volumeMuted', **undocked_image('volume_muted'))
+    undocked('markedHeadline', **merge(hollow, undocked_text('255,224,140', style='italic')))
+    # empty groups and collapsed captions
+    undocked('emptybackground', **hollow)
+    undocked('memptybackground', **hollow)
+    undocked('collapsedCaption', **merge(solid('90,10,30,60'), {'outlineStyle': 'none'},
+                                         undocked_text(style='bold', valign='center', margins='6,0,20,0')))
+    # tasks and list scrolling
+    undocked('lowPriorytyTask', **merge(hollow, undocked_text('190,205,225')))
+    undocked('highPriorytyTask', **merge(hollow, undocked_text('255,190,150', style='bold')))
+    for d in ('Up', 'Down'):
+        undocked('listScroll%s' % d, **undocked_image('list_%s' % d.lower()))
+        undocked('listScroll%sDisabled' % d, **undocked_image('list_%s_disabled' % d.lower()))
+    # performance charts
+    for n, t in (('graphChart', {}), ('histogramChart', {}), ('progressChart', {}),
+                 ('analogChart', {'align': 'center'}), ('perfPieChart', {}),
+                 ('textChart', {'colour': '127,224,255', 'size': 8, 'style': 'bold', 'align': 'center',
+                                'valign': 'center'})):
+        t = dict(t)
+        colour = t.pop('colour', '255,255,255')
+        t.setdefault('size', 7)
+        undocked(n, outlineStyle='flat', outlineColor='255,255,255', **undocked_text(colour, **t))
+    for n in ('graphChartBackground', 'histogramChartBackground', 'progressChartBackground',
+              'analogChartBackground', 'perfPieChartBackground', 'textChartBackground'):
+        undocked(n, **chart_bg)
+    # buttons of canvases
+    undocked('defaultButton', **merge(undocked_image('button', 'stretchbitmap'), {'sizingMargins': '5,5,5,5'},
+                                      undocked_text(align='center', valign='center', margins='4,2,4,2')))
+
+
+def undocked_variant(img):
+    """An image lighter by a third, so it stands out on a dark see-through background."""
+    out = Image(img.w, img.h)
+    out.px = [[c + (255 - c) * 0.33 for c in p[:3]] + [p[3]] for p in img.px]
+    return out
 
 
 def write_skin():

@@ -33,82 +33,12 @@
 #include "fakes.h"
 #include "pmtest.h"
 #include "pmtest_host.h"
+#include "pmtest_user.h"
 
 namespace {
 
-// The user: an action run from a thread timer inside the next modal loop, again
-// every 100 ms until it answers true. After about 30 s every dialog of the
-// thread is cancelled, so a failing test cannot hang.
-class User {
-public:
-    explicit User(std::function<bool()> action)
-    {
-        s_action = std::move(action);
-        s_ticks = 0;
-        m_timer = SetTimer(nullptr, 0, 100, Tick);
-    }
-    ~User()
-    {
-        KillTimer(nullptr, m_timer);
-        s_action = nullptr;
-    }
-    static bool Done() { return !s_action; }
-
-private:
-    static BOOL CALLBACK CancelDialog(HWND w, LPARAM)
-    {
-        char name[32] = "";
-        GetClassNameA(w, name, sizeof name);
-        if (strcmp(name, "#32770") == 0)
-            PostMessageA(w, WM_COMMAND, IDCANCEL, 0);
-        return TRUE;
-    }
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD)
-    {
-        if (!s_action)
-            return;
-        if (++s_ticks > 300) {
-            ADD_FAILURE() << "the user's action never finished";
-            s_action = nullptr;
-            EnumThreadWindows(GetCurrentThreadId(), CancelDialog, 0);
-            return;
-        }
-        std::function<bool()> action = s_action;
-        if (action())
-            s_action = nullptr;
-    }
-    static std::function<bool()> s_action;
-    static int s_ticks;
-    UINT_PTR m_timer;
-};
-std::function<bool()> User::s_action;
-int User::s_ticks = 0;
-
-struct Found {
-    const char* caption;
-    HWND window;
-};
-
-BOOL CALLBACK FindDialogProc(HWND w, LPARAM param)
-{
-    Found* found = reinterpret_cast<Found*>(param);
-    char name[32] = "", text[256] = "";
-    GetClassNameA(w, name, sizeof name);
-    GetWindowTextA(w, text, sizeof text);
-    if (strcmp(name, "#32770") == 0 && IsWindowVisible(w) && strcmp(text, found->caption) == 0) {
-        found->window = w;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// A visible dialog of this thread with the caption.
-HWND FindDialog(const char* caption)
-{
-    Found found = {caption, nullptr};
-    EnumThreadWindows(GetCurrentThreadId(), FindDialogProc, reinterpret_cast<LPARAM>(&found));
-    return found.window;
-}
+using pmtest::FindDialog;
+using pmtest::User;
 
 HWND Page(HWND sheet, int index)
 {

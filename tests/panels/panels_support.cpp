@@ -5,6 +5,7 @@
 #include <pmutils/Texts.h>
 #include <fstream>
 #include <sstream>
+#include "SkinsManager.h"
 #include "pmtest.h"
 
 namespace paneltest {
@@ -161,6 +162,17 @@ Host::~Host()
 {
     if (panels) panels->Unload();
     if (object) object->Release();
+}
+
+ISkinManager* MakeBlueSkins(const std::string& userFolder)
+{
+    skin::SetInstallFolder(pmtest::InstallDir());
+    CSkinsManagerImpl* m = nullptr;
+    CSkinsManagerImpl::Create(&m);
+    m->Init(nullptr, pmtest::ScratchDir(userFolder));
+    std::string error;
+    m->SetSkin("blue", error);
+    return m;
 }
 
 OwnerWindow::OwnerWindow()

@@ -78,6 +78,10 @@ std::shared_ptr<CPanelsManager> MakeManager(const Folders& folders, FakeTranslat
 // A new FakeTranslator (one reference, the holder's).
 comkit::ComPtr<comkit::Object<FakeTranslator>> MakeTranslator();
 
+// The skin manager of the staged installation with "blue" loaded (one
+// reference, the caller's); user skins in a scratch folder of that name.
+ISkinManager* MakeBlueSkins(const std::string& userFolder);
+
 // A top-level window to own panels.
 struct OwnerWindow {
     OwnerWindow();

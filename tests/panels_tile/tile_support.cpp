@@ -12,13 +12,7 @@ Rig::Rig(const std::string& name, const std::string& classes, bool enabled) : fo
     translator = paneltest::MakeTranslator();
     settings = Make<::FakeSettings>();
     settings->ints[SCREEN_EDGE] = 1;
-    skin::SetInstallFolder(pmtest::InstallDir());
-    CSkinsManagerImpl* m = nullptr;
-    CSkinsManagerImpl::Create(&m);
-    m->Init(nullptr, pmtest::ScratchDir(name + "-user"));
-    std::string error;
-    m->SetSkin("blue", error);
-    skins = m;
+    skins = paneltest::MakeBlueSkins(name + "-user");
 
     const std::string dir = folders.root + "\\install\\plugins";
     CreateDirectoryA(dir.c_str(), nullptr);

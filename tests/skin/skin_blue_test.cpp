@@ -396,3 +396,57 @@ TEST_F(BlueSkin, DrawTextReadsNoMoreTabStopsThanALineCanUse)
         EXPECT_EQ(S_OK, Get(sePanel)->DrawText(c.graphics, &rc, text.Get(), stops.data(), claimed, 0)) << claimed;
     EXPECT_EQ(S_OK, Get(sePanel)->DrawText(c.graphics, &rc, text.Get(), nullptr, 0x7FFFFFFF, 0));
 }
+
+namespace {
+
+// What an element draws with: its fill, outline and text parts as the getters tell them.
+std::string Looks(const comkit::ComPtr<ISkinElement>& e)
+{
+    EFillStyle fill = fillSolid;
+    ULONG c1 = 0, c2 = 0, outlineColor = 0, textColor = 0;
+    EOutlineStyle outline = outlineNone;
+    INT outlineWidth = 0, size = 0;
+    EFontStyle style = EFontStyle(0);
+    comkit::Bstr image, family;
+    e->GetFillStyle(&fill);
+    e->GetFillColor(&c1);
+    e->GetFillColor2(&c2);
+    e->GetImagePath(image.Out());
+    e->GetOutlineStyle(&outline);
+    e->GetOutlineColor(&outlineColor);
+    e->GetOutlineWidth(&outlineWidth);
+    e->GetTextColor(&textColor);
+    e->GetFontSize(&size);
+    e->GetFontStyle(&style);
+    char text[256];
+    snprintf(text, sizeof text, "fill %d %08lx %08lx %s outline %d %08lx %d text %08lx %d %d", int(fill), c1, c2,
+             Ansi(image.Get()).c_str(), int(outline), outlineColor, outlineWidth, textColor, int(size), int(style));
+    return text;
+}
+
+}  // namespace
+
+TEST_F(BlueSkin, WhatAPopupShowsHasAnUndockedLookOfItsOwn)
+{
+    // Backgrounds, captions, texts, buttons and charts of panels.
+    const char* items[] = {
+        "background", "mbackground", "panel", "sfpanel", "caption", "collapsePanelBtn", "expandPanelBtn",
+        "gridGroupCaption", "gridRowSeparator", "barChart", "barChartBackground", "barChartOutline", "pieChart",
+        "mpPanel", "mpDisplay", "mpPause", "mpPlay", "mpStop", "mpNext", "mpPrev", "mpMute", "mpUndock", "clock",
+        "doneTask", "unreadMessage", "todayItem", "tomorrowItem", "freshHeadline", "cmdLineEdit", "cmdLineBtn",
+        "stock", "stockup", "stockdown", "stockchanged", "sliderBar", "sliderButton", "volumeMute", "mpMuted",
+        "volumeMuted", "markedHeadline", "emptybackground", "memptybackground", "collapsedCaption",
+        "lowPriorytyTask", "highPriorytyTask", "listScrollUp", "listScrollDown", "listScrollUpDisabled",
+        "listScrollDownDisabled", "graphChart", "graphChartBackground", "histogramChart",
+        "histogramChartBackground", "progressChart", "progressChartBackground", "analogChart",
+        "analogChartBackground", "perfPieChart", "perfPieChartBackground", "textChart", "textChartBackground",
+        "defaultButton"};
+    for (const char* name : items) {
+        INT id = 235;
+        m->Name2Id(comkit::Bstr(name), &id);
+        ASSERT_LT(id, 235) << name;
+        EXPECT_NE(Looks(Get(id, Normal)), Looks(Get(id, Undocked))) << name;
+    }
+    // A picture has no look of its own there: it falls back to its normal one.
+    EXPECT_EQ(Looks(Get(seCpuIcon, Normal)), Looks(Get(seCpuIcon, Undocked)));
+}

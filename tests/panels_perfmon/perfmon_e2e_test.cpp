@@ -1,0 +1,109 @@
+// The real pelmora.exe with a performance panel in its saved layout: its two
+// tickets of the panels test plug-in show side by side in the bar (a
+// screenshot under the build folder and pixel checks), tick every second with
+// the shipped class default, and are saved back in order on closing.
+#include <gtest/gtest.h>
+#include <sstream>
+#include "pmtest_e2e.h"
+
+using namespace pmtest;
+
+namespace {
+
+const COLORREF kRed = RGB(220, 30, 30);
+const COLORREF kBlue = RGB(30, 40, 220);
+
+// The first row of the bar in which both colours show, and where each starts.
+struct Row {
+    int y = -1, red = -1, blue = -1;
+};
+
+Row SideBySide(const RECT& bar)
+{
+    Row row;
+    HDC screen = GetDC(nullptr);
+    for (int y = bar.top; y < bar.bottom && row.y < 0; y += 2) {
+        int red = -1, blue = -1;
+        for (int x = bar.left; x < bar.right; ++x) {
+            const COLORREF c = GetPixel(screen, x, y);
+            if (c == kRed && red < 0) red = x;
+            if (c == kBlue && blue < 0) blue = x;
+        }
+        if (red >= 0 && blue >= 0)
+            row = Row{y, red, blue};
+    }
+    ReleaseDC(nullptr, screen);
+    return row;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(PerfmonEndToEnd, TicketsShowSideBySideTickAndAreSavedBack)
+{
+    ASSERT_FALSE(FindWindowA("PelmoraWndv10", nullptr)) << "a bar of another run is still there";
+    const std::string folder = StageInstallation("perfmon-e2e");
+    const std::string settings = folder + "\\profile";
+    const std::string temp = folder + "\\temp";
+    const std::string plugins = settings + "\\plugins\\tickets";
+    CreateDirectoryA(settings.c_str(), nullptr);
+    CreateDirectoryA((settings + "\\plugins").c_str(), nullptr);
+    CreateDirectoryA(plugins.c_str(), nullptr);
+    const std::string dll = plugins + "\\tickets.dll";
+    CopyFileA((TestBinDir() + "\\pmtest_plugin.dll").c_str(), dll.c_str(), FALSE);
+    WriteText(plugins + "\\tickets.pmplugin",
+              "<plugin compatible='75' path='tickets.dll' register='redticket_90x40;blueticket_90x40'/>");
+    ASSERT_TRUE(WriteText(settings + "\\settings.xml",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<config><settings><item name=\"windowWidth\" value=\"200\"/></settings><pelmora>"
+                          "<panel class=\"perfmon\"><panelsettings><item name=\"autofit\" value=\"0\"/>"
+                          "<item name=\"height\" value=\"60\"/></panelsettings><tickets>"
+                          "<panel class=\"redticket_90x40\"/><panel class=\"blueticket_90x40\"/>"
+                          "</tickets></panel></pelmora></config>\n"));
+
+    Child child;
+    {
+        ChildTemp t(temp);
+        ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
+    }
+    ASSERT_TRUE(BarOf(child, 30000));
+    RECT bar = {};
+    Row row;
+    for (int i = 0; i < 300 && row.y < 0; ++i) {
+        Sleep(100);
+        HWND w = FindWindowA("PelmoraWndv10", nullptr);
+        if (w && GetWindowRect(w, &bar))
+            row = SideBySide(bar);
+    }
+    ASSERT_GE(row.y, 0) << "the tickets never showed side by side";
+    EXPECT_TRUE(SaveScreenshot(BuildDir() + "\\perfmon-e2e.png"));
+    EXPECT_EQ(90, row.blue - row.red) << "the second ticket starts where the first ends";
+
+    // The shipped default ticks the tickets every second.
+    size_t ticks = 0;
+    for (int i = 0; i < 200 && ticks < 4; ++i) {
+        Sleep(100);
+        ticks = Count(ReadText(dll + ".marks"), "Tick redticket_90x40");
+    }
+    EXPECT_GE(ticks, 4u);
+
+    EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
+    DWORD code = 999;
+    ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
+    EXPECT_EQ(0u, code);
+    const std::string saved = ReadText(settings + "\\settings.xml");
+    const size_t tickets = saved.find("<tickets>"), red = saved.find("class=\"redticket_90x40\""),
+                 blue = saved.find("class=\"blueticket_90x40\"");
+    ASSERT_NE(std::string::npos, tickets) << saved;
+    ASSERT_NE(std::string::npos, red) << saved;
+    ASSERT_NE(std::string::npos, blue) << saved;
+    EXPECT_LT(tickets, red);
+    EXPECT_LT(red, blue);
+}
