@@ -59,6 +59,8 @@ public:
     virtual void CollapseTile(int index) = 0;
     virtual int GetTileCount() = 0;
     virtual CTileInfoPtr GetTile(int index) = 0;
+    // Drags a child away; the effect the drag ended with.
+    virtual DWORD DragTile(const CPanelWrapperPtr& wrapper) = 0;
 };
 
 // A mouse mode: what a button press at a point does until it is released.
@@ -162,7 +164,3 @@ private:
 
 // A new tile panel object; its IPanel (one reference) in panel.
 HRESULT CreateTilePanel(IPanel** panel);
-
-// How deep groups saved inside groups are created; deeper ones are kept as
-// they are and logged.
-const int kMaxGroupDepth = 16;

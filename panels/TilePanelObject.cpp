@@ -117,21 +117,11 @@ STDMETHODIMP CTilePanel::DrawControlBackground(IGraphics* graphics, INT cookie, 
 {
     if (!m_impl || !m_impl->IsCreated())
         return S_OK;
-    const int index = m_impl->IndexOfCookie(cookie);
-    if (index < 0)
-        return S_OK;
-    HWND child = m_impl->Tiles()[index]->wrapper->GetHwnd();
-    HWND control = reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndControl));
-    RECT rect;
-    if (!child || !GetWindowRect(control, &rect))
-        return S_OK;
-    MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&rect), 2);
-    Gdiplus::Graphics* g = pm::GetGdiGraphics(graphics);
-    if (g)
-        g->TranslateTransform(static_cast<Gdiplus::REAL>(-rect.left), static_cast<Gdiplus::REAL>(-rect.top));
-    m_impl->DrawBackground(graphics, cookie, &rect);
-    if (g)
-        g->TranslateTransform(static_cast<Gdiplus::REAL>(rect.left), static_cast<Gdiplus::REAL>(rect.top));
+    CTileInfoPtr tile = m_impl->TileAt(m_impl->IndexOfCookie(cookie));
+    if (tile)
+        DrawControlBackgroundOf(graphics, tile->wrapper->GetHwnd(),
+                                reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndControl)),
+                                [&](const RECT* rect) { m_impl->DrawBackground(graphics, cookie, rect); });
     return S_OK;
 }
 
@@ -158,18 +148,12 @@ void CTilePanel::Init(CTilePanelCallback* callback, CPanelsManager* manager, boo
 
 STDMETHODIMP CTilePanel::SupportsCaptionToggle(VARIANT_BOOL* supported)
 {
-    if (!supported)
-        return E_POINTER;
-    *supported = VARIANT_TRUE;
-    return S_OK;
+    return AnswerBool(supported, true);
 }
 
 STDMETHODIMP CTilePanel::SupportsAutoSize(VARIANT_BOOL* supported)
 {
-    if (!supported)
-        return E_POINTER;
-    *supported = VARIANT_TRUE;
-    return S_OK;
+    return AnswerBool(supported, true);
 }
 
 void CTilePanel::RemoveAll()

@@ -1,0 +1,347 @@
+#pragma once
+// What the windows of the group panels (tile and stack) share: the host's
+// services, their parent and their own settings, the children (created from a
+// saved element, ticked, saved, told of events, moved and removed), the saved
+// elements of children that cannot be created, hover tracking, the group's own
+// commands (its place in its parent group), its menus, and dragging children
+// out and dropping panels in.
+//
+//   class CStackPanel::Impl : public KWindow, ..., public CGroupImplBase<CTileInfo> { ... };
+//
+// A group's child record has at least a constructor (wrapper, tick counter)
+// and the fields wrapper, tickCounter and keptAfter.
+#include <windows.h>
+#include <ole2.h>
+#include <pelmora.h>
+#include <pelmora_host.h>
+#include <comkit/comkit.h>
+#include <pmutils/Config.h>
+#include <pmutils/Menu.h>
+#include <pmutils/XML.h>
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include "MainWndCallbacks.h"
+#include "PanelDrag.h"
+#include "PanelWrapper.h"
+#include "ServicePtr.h"
+#include "SkinPtr.h"
+#include "XmlPtr.h"
+
+class CPanelsManager;
+
+// How deep groups saved inside groups are created; deeper ones are kept as
+// they are and logged.
+const int kMaxGroupDepth = 16;
+
+// A skin metric of an item in state Normal (0 without a skin).
+int GroupMetric(const pm::CSkinManagerPtr& skins, int item, const char* name);
+
+// Moves the drawing of a graphics by (-dx, -dy) for as long as it lives.
+class CGraphicsShift {
+public:
+    CGraphicsShift(IGraphics* graphics, int dx, int dy);
+    ~CGraphicsShift();
+    CGraphicsShift(const CGraphicsShift&) = delete;
+    CGraphicsShift& operator=(const CGraphicsShift&) = delete;
+
+private:
+    IGraphics* m_graphics;
+    int m_dx, m_dy;
+};
+
+// The background under a control of a child: the control's rectangle in the
+// child's coordinates, drawn by draw with the graphics moved to the control.
+void DrawControlBackgroundOf(IGraphics* graphics, HWND child, HWND control,
+                             const std::function<void(const RECT*)>& draw);
+// A child window printed into a device context at its place (its rectangle in
+// the group's client coordinates), clipped to it.
+void PrintChildWindow(HDC dc, HWND child, const RECT& rect);
+// Writes the saved elements of panels that could not be created back under
+// item; flag (a file that leaves the machine): only their class.
+void WriteKeptPanels(IXmlBuilder* item, const std::vector<IXmlElementPtr>& kept, bool flag);
+// A boolean answer of the group interfaces.
+HRESULT AnswerBool(VARIANT_BOOL* out, bool value);
+
+// The index a group keeps after the child at removed goes from count children:
+// one less above it; the one before it when the last, current one goes.
+int GroupIndexAfterRemoval(int current, int removed, int count);
+void SaveGroupSettings(const pm::CXmlBuilderPtr& settings, const CConfig& config, bool flag);
+void LogGroupRemoval(const char* source, const CPanelWrapper& wrapper);
+
+
+class CGroupBase {
+public:
+    int GetHoverIndex() const { return m_hoverIndex; }
+    int GetHoverPart() const { return m_hoverPart; }
+    int GetDragIndex() const { return m_dragIndex; }
+    bool IsCreated() const { return m_created; }
+
+protected:
+    // logSource: the name log lines of the group carry ("TilePanel").
+    CGroupBase(const char* logSource, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config, int cookie,
+               CTilePanelCallback* callback, CPanelsManager* manager);
+    virtual ~CGroupBase();
+
+    // What the group is: its window, itself as its children's parent and as
+    // the group command target, and its menu painter.
+    virtual HWND GroupWindow() const = 0;
+    virtual IPanelParent* SelfParent() const = 0;
+    virtual ICommandTarget* SelfTarget() const = 0;
+    virtual CMenuPainter* MenuPainter() = 0;
+    // The child and its part (0 caption, 1 caption icon, 2 elsewhere) under a
+    // client point, -1 for none.
+    virtual int HoverHit(POINT client, int* part) = 0;
+    // Where a panel dropped at a client point goes, and the y of the marker for it.
+    virtual int DropIndexAt(POINT client) = 0;
+    virtual int DropYOf(int index) = 0;
+
+    int Setting(int param) const;
+    void Save();
+    int RegisterCounter(const std::string& category, const std::string& name);
+    void ApplyPendingCaption(const CPanelWrapperPtr& wrapper);
+    // The group's own settings from the "settings" child of its panel element.
+    void LoadGroupConfig(CConfig& config, IXmlNode* panelSettings);
+    // The command manager's images for the menu painter.
+    void AddMenuImages(CMenuPainter& painter);
+
+    // The children described by the "panel" elements under panelElement:
+    // add gets each created one, keep the element of each that was not.
+    void CreateChildrenFrom(IXmlNode* settingsRoot, IXmlNode* panelElement,
+                            const std::function<void(const CPanelWrapperPtr&, int)>& add,
+                            const std::function<void(const IXmlElementPtr&)>& keep);
+    // One tick of each wrapper, timed into its counter; true when one changed height.
+    bool TickWrappers(const std::vector<std::pair<CPanelWrapperPtr, int>>& children, bool minute);
+
+    // Whether the group holding this one can toggle captions or size children.
+    bool ParentGroupSupports(bool captionToggle) const;
+    // The menus a right-click appends: the child's or the empty group's, the
+    // parent group's menu when it can size this group, and the bar's.
+    std::vector<std::string> MenuNames(const char* childMenu, const char* emptyMenu, bool onChild) const;
+    void HideAllDetails();
+    // The child's own context menu at a client point (a new popup when it has
+    // none) and its command target (a reference, or null).
+    HMENU ChildContextMenu(const CPanelWrapper& wrapper, POINT client, ICommandTarget** panelTarget);
+    // Appends, updates, translates, tracks and dispatches; takes the menu.
+    void ShowGroupMenu(HMENU menu, POINT client, const std::vector<std::string>& names, ICommandTarget* panelTarget);
+
+    // The group's place in its parent group.
+    void OnGroupShowTitle();
+    void OnUpdateGroupShowTitle(const pm::CUpdateUIPtr& ui);
+    void OnGroupAutoFit();
+    void OnUpdateGroupAutoFit(const pm::CUpdateUIPtr& ui);
+    void OnGroupAutoExpand();
+    void OnUpdateGroupAutoExpand(const pm::CUpdateUIPtr& ui);
+    // The Rename dialog for a child; true when its caption changed (and shows).
+    bool RenameChild(CPanelWrapper& wrapper);
+    // Hands the child to the main window as an undocked panel; true when it took it.
+    bool UndockChild(CPanelWrapper& wrapper);
+    bool CanUndock() const;
+
+    // A caption's icon (opacity in percent, -1: the skin's) and its text inside
+    // the frame element's text margins, drawn with textElement.
+    void DrawCaptionContent(IGraphics* graphics, const pm::CSkinElementPtr& frame,
+                            const pm::CSkinElementPtr& textElement, const CPanelWrapper& wrapper, const RECT& caption,
+                            int iconAlpha, const std::string& title);
+
+    // Drags a child away by its caption; the effect the drag ended with.
+    DWORD DragChild(const CPanelWrapperPtr& wrapper);
+    // The effect a drop at the point would have: none for a drop in place or a
+    // group into itself or one of its descendants.
+    DWORD DropEffect(DWORD keys, POINT point);
+    DWORD DragEnterGroup(IDataObject* data, DWORD keys, POINT point);
+    DWORD DragOverGroup(DWORD keys, POINT point);
+    void DragLeaveGroup();
+    // The panel a drop brings, created in the group, with its index and the
+    // effect; null when the data cannot be used (it must carry this process's token).
+    CPanelWrapperPtr DropIntoGroup(IDataObject* data, DWORD keys, POINT point, DWORD* effect, int* index);
+
+    // Hover tracking: the child under the cursor; false when the cursor is
+    // outside the group window.
+    bool TrackHover();
+    virtual void SetHover(int part, int index) = 0;
+
+    const char* m_logSource;
+    int m_cookie;
+    comkit::ComPtr<IPelmora> m_pelmora;
+    comkit::ComPtr<IPanelConfig> m_panelConfig;
+    pm::CGlobalSettingsPtr m_settings;
+    pm::CCommandManagerPtr m_commands;
+    pm::CSkinManagerPtr m_skins;
+    pm::CTranslatorPtr m_translator;
+    comkit::ComPtr<IPanelParent> m_parent;
+    CTilePanelCallback* m_callback;
+    CPanelsManager* m_manager;
+    int m_hoverIndex = -1;
+    int m_hoverPart = 2;
+    std::shared_ptr<CDragIndicator> m_marker;
+    bool m_created = false;
+    int m_dragIndex = -1;
+    int m_pendingCookie = 0;
+    std::string m_pendingCaption;
+};
+
+// The part of a group that knows its child record.
+template <class Tile>
+class CGroupImplBase : public CGroupBase {
+public:
+    typedef std::shared_ptr<Tile> TilePtr;
+
+    const std::vector<TilePtr>& Tiles() const { return m_tiles; }
+    // The saved elements of panels that could not be created, in save order.
+    std::vector<IXmlElementPtr> KeptElements() const
+    {
+        std::vector<IXmlElementPtr> all = m_keptBefore;
+        for (const TilePtr& t : m_tiles)
+            all.insert(all.end(), t->keptAfter.begin(), t->keptAfter.end());
+        return all;
+    }
+    void CreateChildren(IXmlNode* settingsRoot, IXmlNode* panelElement)
+    {
+        CreateChildrenFrom(
+            settingsRoot, panelElement,
+            [this](const CPanelWrapperPtr& w, int counter) { m_tiles.push_back(std::make_shared<Tile>(w, counter)); },
+            [this](const IXmlElementPtr& e) {
+                (m_tiles.empty() ? m_keptBefore : m_tiles.back()->keptAfter).push_back(e);
+            });
+    }
+    // Hover: the children are told when the mouse comes and goes.
+    void SetHover(int part, int index) override
+    {
+        if (index >= static_cast<int>(m_tiles.size()))
+            index = -1;
+        if (index != m_hoverIndex) {
+            const int previous = m_hoverIndex;
+            m_hoverIndex = index;
+            m_hoverPart = part;
+            if (TilePtr t = TileAt(previous)) {
+                t->wrapper->OnPanelEvent(PE_MOUSELEAVE, 0);
+                RedrawTile(previous);
+            }
+            if (TilePtr t = TileAt(index)) {
+                t->wrapper->OnPanelEvent(PE_MOUSEHOVER, 0);
+                RedrawTile(index);
+            }
+        } else if (part != m_hoverPart) {
+            m_hoverPart = part;
+            RedrawTile(m_hoverIndex);
+        }
+    }
+    HRESULT OnPanelEvent(int eventId, int flags)
+    {
+        if (eventId == PE_MOUSEHOVER || eventId == PE_MOUSELEAVE)
+            return S_OK;
+        const std::vector<TilePtr> tiles = m_tiles;
+        for (const TilePtr& t : tiles)
+            if (!t->wrapper->OnPanelEvent(eventId, flags) && eventId == PE_CANCLOSE)
+                return S_FALSE;
+        return S_OK;
+    }
+
+protected:
+    using CGroupBase::CGroupBase;
+
+    TilePtr TileAt(int index) const
+    {
+        return index >= 0 && index < static_cast<int>(m_tiles.size()) ? m_tiles[index] : TilePtr();
+    }
+    TilePtr Current() const { return TileAt(m_hoverIndex); }
+    int IndexOfCookie(int cookie) const
+    {
+        for (size_t i = 0; i < m_tiles.size(); ++i)
+            if (m_tiles[i]->wrapper->GetCookie() == cookie)
+                return static_cast<int>(i);
+        return -1;
+    }
+    int IndexOfWrapper(const CPanelWrapper* wrapper) const
+    {
+        for (size_t i = 0; i < m_tiles.size(); ++i)
+            if (m_tiles[i]->wrapper.get() == wrapper)
+                return static_cast<int>(i);
+        return -1;
+    }
+    // A record for a new child, with its pending caption and a "tick" counter.
+    TilePtr NewTile(const CPanelWrapperPtr& wrapper)
+    {
+        ApplyPendingCaption(wrapper);
+        return std::make_shared<Tile>(wrapper, RegisterCounter("tick", wrapper->GetClass()));
+    }
+    void InsertTile(size_t index, const TilePtr& tile)
+    {
+        m_tiles.insert(m_tiles.begin() + std::min(index, m_tiles.size()), tile);
+    }
+    // The pending caption; the index of the child it belongs to, or -1.
+    int StoreCaption(int cookie, const std::string& caption)
+    {
+        m_pendingCookie = cookie;
+        m_pendingCaption = caption;
+        const int index = IndexOfCookie(cookie);
+        if (index >= 0)
+            m_tiles[index]->wrapper->SetDefaultCaption(caption);
+        return index;
+    }
+    bool TickTiles(bool minute)
+    {
+        std::vector<std::pair<CPanelWrapperPtr, int>> children;
+        for (const TilePtr& t : m_tiles)  // a tick may add or remove children
+            children.emplace_back(t->wrapper, t->tickCounter);
+        return TickWrappers(children, minute);
+    }
+    void ForwardSettingsChanged(int flags)
+    {
+        for (const TilePtr& t : m_tiles)
+            t->wrapper->SettingsChanged(flags);
+    }
+    // The group's settings, then the children with the kept elements in place.
+    void SaveTiles(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot, bool flag, const CConfig& config)
+    {
+        pm::CXmlBuilderPtr item(panelItem);
+        if (!item)
+            return;
+        pm::CXmlBuilderPtr settings = item.AddChild("settings");
+        if (settings)
+            SaveGroupSettings(settings, config, flag);
+        WriteKeptPanels(panelItem, m_keptBefore, flag);
+        for (const TilePtr& t : m_tiles) {
+            t->wrapper->Save(panelItem, settingsRoot, flag);
+            WriteKeptPanels(panelItem, t->keptAfter, flag);
+        }
+    }
+    // The hovered child moves from one place to another; false when either is out of range.
+    bool MoveTile(int from, int to)
+    {
+        const int n = static_cast<int>(m_tiles.size());
+        if (from < 0 || from >= n || to < 0 || to >= n)
+            return false;
+        TilePtr t = m_tiles[from];
+        m_tiles.erase(m_tiles.begin() + from);
+        m_tiles.insert(m_tiles.begin() + to, t);
+        if (m_hoverIndex == from)
+            m_hoverIndex = to;
+        return true;
+    }
+    // The first steps of removing a child: logged, told, the hover index
+    // adjusted, its window destroyed and its record erased (the saved elements
+    // kept after it stay where they were).
+    void DetachTile(int index)
+    {
+        TilePtr tile = TileAt(index);
+        if (!tile)
+            return;
+        LogGroupRemoval(m_logSource, *tile->wrapper);
+        tile->wrapper->OnPanelEvent(PE_REMOVED, 0);
+        m_hoverIndex = GroupIndexAfterRemoval(m_hoverIndex, index, static_cast<int>(m_tiles.size()));
+        if (HWND child = tile->wrapper->GetHwnd())
+            DestroyWindow(child);
+        std::vector<IXmlElementPtr>& keep = index > 0 ? m_tiles[index - 1]->keptAfter : m_keptBefore;
+        keep.insert(keep.end(), tile->keptAfter.begin(), tile->keptAfter.end());
+        m_tiles.erase(m_tiles.begin() + index);
+    }
+    // What shows the hover of a child is drawn again.
+    virtual void RedrawTile(int index) = 0;
+
+    std::vector<TilePtr> m_tiles;
+    std::vector<IXmlElementPtr> m_keptBefore;  // kept elements ahead of the first tile
+};
