@@ -1,0 +1,197 @@
+#include "StackPanelImpl.h"
+#include <pmutils/Log.h>
+#include "BstrConv.h"
+
+using namespace stackpanel;
+
+// ---------------------------------------------------------------- the COM object
+
+CStackPanel::CStackPanel() {}
+
+CStackPanel::~CStackPanel()
+{
+    delete m_impl;
+}
+
+STDMETHODIMP CStackPanel::Create(INT hwndParent, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config,
+                                 ICanvas*, IXmlNode*, IXmlNode*, IXmlNode* settingsRoot, IXmlNode* panelSettings,
+                                 INT cookie)
+{
+    delete m_impl;
+    m_impl = nullptr;
+    m_impl = new Impl(this, pelmora, parent, config, panelSettings, cookie, m_callback, m_manager);
+    if (!m_impl->CreateWindowIn(reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent)))) {
+        PMLOG << "StackPanel: the window cannot be created" << std::endl;
+        return E_FAIL;
+    }
+    m_impl->CreateChildren(settingsRoot, panelSettings);
+    m_impl->SetCreated();
+    m_impl->Arrange();
+    // The hover timer starts when the mouse first comes over the stack.
+    if (parent) {
+        pm::CTempBstr caption(m_impl->GetGroupCaption());
+        parent->SetCaption(cookie, caption);
+    }
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::Close()
+{
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::Save(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot)
+{
+    return SaveEx(panelItem, settingsRoot, false);
+}
+
+STDMETHODIMP CStackPanel::Tick(BOOL minute, BOOL* heightChanged)
+{
+    const bool changed = m_impl && m_impl->Tick(pm::IsTrue(minute));
+    if (heightChanged)
+        *heightChanged = changed ? VARIANT_TRUE : VARIANT_FALSE;
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::GetHwnd(wireHWND* hwnd)
+{
+    if (!hwnd)
+        return E_POINTER;
+    *hwnd = reinterpret_cast<wireHWND>(m_impl ? m_impl->m_hWnd : nullptr);
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::GetFitHeight(INT width, INT* height)
+{
+    if (!height)
+        return E_POINTER;
+    *height = m_impl ? m_impl->FitHeight(width) : 0;
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::GetMinHeight(int* height)
+{
+    if (!height)
+        return E_POINTER;
+    *height = m_impl ? m_impl->MinHeight() : 0;
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::SettingsChanged(INT flags)
+{
+    if (m_impl)
+        m_impl->SettingsChanged(flags);
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::OnPanelEvent(INT eventId, INT flags)
+{
+    return m_impl ? m_impl->OnPanelEvent(eventId, flags) : S_OK;
+}
+
+STDMETHODIMP CStackPanel::ActivatePanel(INT cookie)
+{
+    if (m_impl)
+        m_impl->ActivatePanel(cookie);
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::SetCaption(INT cookie, BSTR caption)
+{
+    if (m_impl)
+        m_impl->SetCaption(cookie, pm::BstrToString(caption));
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::DrawBackground(IGraphics* graphics, INT cookie, RECT* rect)
+{
+    if (m_impl)
+        m_impl->DrawBackground(graphics, cookie, rect);
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::DrawPanelBackground(IGraphics* graphics, INT cookie)
+{
+    return DrawBackground(graphics, cookie, nullptr);
+}
+
+STDMETHODIMP CStackPanel::DrawControlBackground(IGraphics* graphics, INT cookie, INT hwndControl)
+{
+    if (!m_impl || !m_impl->IsCreated())
+        return S_OK;
+    CTileInfoPtr tile = m_impl->TileAt(m_impl->IndexOfCookie(cookie));
+    if (tile)
+        DrawControlBackgroundOf(graphics, tile->wrapper->GetHwnd(),
+                                reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndControl)),
+                                [&](const RECT* rect) { m_impl->DrawBackground(graphics, cookie, rect); });
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::ArrangePanels()
+{
+    if (m_impl)
+        m_impl->Arrange();
+    return S_OK;
+}
+
+STDMETHODIMP CStackPanel::InvalidatePanel(INT hwnd, RECT* rect, BOOL erase)
+{
+    if (m_impl && m_impl->m_parent)
+        return m_impl->m_parent->InvalidatePanel(hwnd, rect, erase);
+    return S_OK;
+}
+
+void CStackPanel::Init(CTilePanelCallback* callback, CPanelsManager* manager, bool)
+{
+    // The stack always creates its children in Create.
+    m_callback = callback;
+    m_manager = manager;
+}
+
+void CStackPanel::RemoveAll()
+{
+    if (m_impl)
+        m_impl->RemoveAll();
+}
+
+void CStackPanel::LoadPanels(IXmlNode*, IXmlNode*) {}
+
+bool CStackPanel::AddPanel(const char*)
+{
+    return false;
+}
+
+bool CStackPanel::FindPanel(IPanel**, const char*)
+{
+    return false;
+}
+
+STDMETHODIMP CStackPanel::SupportsCaptionToggle(VARIANT_BOOL* supported)
+{
+    return AnswerBool(supported, m_impl && m_impl->SupportsCaptionToggle());
+}
+
+STDMETHODIMP CStackPanel::SupportsAutoSize(VARIANT_BOOL* supported)
+{
+    return AnswerBool(supported, m_impl && m_impl->SupportsAutoSize());
+}
+
+STDMETHODIMP CStackPanel::SaveEx(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot, bool flag)
+{
+    if (m_impl)
+        m_impl->SaveEx(panelItem, settingsRoot, flag);
+    return S_OK;
+}
+
+pm::CCommandTargetBase* CStackPanel::GetCommandTarget()
+{
+    return m_impl;
+}
+
+HRESULT CreateStackPanel(IPanel** panel)
+{
+    if (!panel)
+        return E_POINTER;
+    *panel = nullptr;
+    return comkit::CreateInstance<CStackPanel>(panel);
+}
