@@ -74,6 +74,8 @@ public:
     DWORD GetLastSwitch() const { return m_lastSwitch; }
     void SetLastSwitch(DWORD ticks) { m_lastSwitch = ticks; }
     bool IsHoverTimerRunning() const { return m_hoverTimer; }
+    // The child being dragged out by its caption, -1 for none.
+    void SetDragIndex(int index) { m_dragIndex = index; }
 
     // Drop target.
     DWORD OnDragEnter(IDataObject* data, DWORD keys, POINT point, DWORD allowed) override;

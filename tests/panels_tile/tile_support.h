@@ -40,12 +40,16 @@ public:
 
 // Everything a tile panel needs, with the tile test plug-in's classes.
 struct Rig {
-    // enabled false: the tile test plug-in is disabled before loading.
-    Rig(const std::string& name, const std::string& classes, bool enabled = true);
+    // enabled false: the tile test plug-in is disabled before loading;
+    // withCommands: the host has the installation's commands and menus.
+    Rig(const std::string& name, const std::string& classes, bool enabled = true, bool withCommands = false);
     ~Rig();
     // A tile panel in the owner window, filled from the XML of its "panel" element.
     CTilePanel* MakeTile(const std::string& panelXml, bool loadOnCreate = true);
-    // The panel element of the tile's saved form.
+    // A group panel made by create in the owner window, from the XML of its
+    // "panel" element; null when its creation failed.
+    IPanel* MakeGroup(HRESULT (*create)(IPanel**), const std::string& panelXml, bool loadOnCreate = true);
+    // The panel element of the group's saved form.
     CXMLElementPtr SaveTile(bool flag = false);
     // The saved form as the text of a "panel" element.
     std::string SaveText();
@@ -54,6 +58,7 @@ struct Rig {
     paneltest::Folders folders;
     comkit::ComPtr<comkit::Object<paneltest::FakeTranslator>> translator;
     comkit::ComPtr<comkit::Object<::FakeSettings>> settings;
+    comkit::ComPtr<ICommandManager> commands;
     ISkinManager* skins = nullptr;
     comkit::Object<CMainWnd>* host = nullptr;
     std::shared_ptr<CPanelsManager> manager;
