@@ -105,6 +105,14 @@ HRESULT AnswerBool(VARIANT_BOOL* out, bool value)
     return S_OK;
 }
 
+HRESULT AnswerInt(int* out, int value)
+{
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+
 int GroupIndexAfterRemoval(int current, int removed, int count)
 {
     if (removed < current)
@@ -127,9 +135,12 @@ void LogGroupRemoval(const char* source, const CPanelWrapper& wrapper)
 
 // ---------------------------------------------------------------- the group
 
-CGroupBase::CGroupBase(const char* logSource, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config,
-                       int cookie, CTilePanelCallback* callback, CPanelsManager* manager)
+CGroupBase::CGroupBase(const char* logSource, IPanelParent* self, ICommandTarget* selfTarget, IPelmora* pelmora,
+                       IPanelParent* parent, IPanelConfig* config, int cookie, CTilePanelCallback* callback,
+                       CPanelsManager* manager)
     : m_logSource(logSource),
+      m_self(self),
+      m_selfTarget(selfTarget),
       m_cookie(cookie),
       m_pelmora(pelmora),
       m_panelConfig(config),
@@ -154,6 +165,54 @@ CGroupBase::CGroupBase(const char* logSource, IPelmora* pelmora, IPanelParent* p
 }
 
 CGroupBase::~CGroupBase() {}
+
+HRESULT CGroupBase::InvalidateInParent(INT hwnd, RECT* rect, BOOL erase)
+{
+    return m_parent ? m_parent->InvalidatePanel(hwnd, rect, erase) : S_OK;
+}
+
+bool CGroupBase::GroupMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+{
+    result = 0;
+    switch (msg) {
+    case WM_PRINTCLIENT: {
+        RECT client;
+        GetClientRect(m_hWnd, &client);
+        Paint(reinterpret_cast<HDC>(wParam), client);
+        return true;
+    }
+    case WM_ERASEBKGND:
+        result = 1;
+        return true;
+    case WM_CONTEXTMENU: {
+        if (!m_created)
+            return true;
+        POINT p;
+        GetCursorPos(&p);
+        if (lParam != -1) {  // -1: from the keyboard, at the cursor
+            p.x = static_cast<short>(LOWORD(lParam));
+            p.y = static_cast<short>(HIWORD(lParam));
+        }
+        ScreenToClient(m_hWnd, &p);
+        OnContextMenu(p);
+        return true;
+    }
+    case WM_MEASUREITEM:
+        result = OnMeasureMenu(wParam, lParam);
+        return true;
+    case WM_DRAWITEM:
+        result = OnDrawMenu(wParam, lParam);
+        return true;
+    case WM_MENUCHAR:
+        result = OnMenuChar(wParam, lParam);
+        return true;
+    case WM_TIMER:
+        if (wParam == kGroupHoverTimer)
+            OnHoverTimer();
+        return true;
+    }
+    return false;
+}
 
 int CGroupBase::Setting(int param) const
 {
@@ -227,7 +286,7 @@ void CGroupBase::CreateChildrenFrom(IXmlNode* settingsRoot, IXmlNode* panelEleme
         CPanelWrapperPtr wrapper;
         const DWORD start = GetTickCount();
         if (!tooDeep && m_manager)
-            wrapper = m_manager->CreatePanelEx(GroupWindow(), m_pelmora.Get(), SelfParent(), className, settingsRoot,
+            wrapper = m_manager->CreatePanelEx(m_hWnd, m_pelmora.Get(), m_self, className, settingsRoot,
                                                child.get());
         if (!wrapper) {
             // Written back at every save, so its settings survive until it can be created again.
@@ -315,7 +374,7 @@ HMENU CGroupBase::ChildContextMenu(const CPanelWrapper& wrapper, POINT client, I
 {
     POINT inChild = client;
     if (HWND child = wrapper.GetHwnd())
-        MapWindowPoints(GroupWindow(), child, &inChild, 1);
+        MapWindowPoints(m_hWnd, child, &inChild, 1);
     HMENU menu = wrapper.GetContextMenu(inChild);
     *panelTarget = wrapper.GetCommandTarget();
     return menu ? menu : CreatePopupMenu();
@@ -329,27 +388,29 @@ void CGroupBase::ShowGroupMenu(HMENU menu, POINT client, const std::vector<std::
         return;
     }
     CCommandMenu request;
-    request.owner = GroupWindow();
+    request.owner = m_hWnd;
     request.point = client;
     ClientToScreen(request.owner, &request.point);
     request.names = names;
     request.manager = m_commands.get();
     request.translator = m_translator.get();
-    request.painter = MenuPainter();
-    request.groupTarget = SelfTarget();
+    request.painter = this;
+    request.groupTarget = m_selfTarget;
     request.panelTarget = panelTarget;
     ShowCommandMenu(request, menu);
 }
 
-namespace {
-
-void RemoveItem(const pm::CUpdateUIPtr& ui)
+void CGroupBase::UpdateOwnFlag(const pm::CUpdateUIPtr& ui, bool captionToggle,
+                               HRESULT (STDMETHODCALLTYPE IPanelConfig::*get)(BOOL*))
 {
-    if (ui)
-        ui->Remove();
+    if (!ParentGroupSupports(captionToggle)) {
+        if (ui)
+            ui->Remove();
+        return;
+    }
+    ui.SetEnabled(true);
+    ui.SetChecked(ConfigFlag(m_panelConfig.Get(), get));
 }
-
-}  // namespace
 
 void CGroupBase::OnGroupShowTitle()
 {
@@ -358,12 +419,7 @@ void CGroupBase::OnGroupShowTitle()
 
 void CGroupBase::OnUpdateGroupShowTitle(const pm::CUpdateUIPtr& ui)
 {
-    if (!ParentGroupSupports(true)) {
-        RemoveItem(ui);
-        return;
-    }
-    ui.SetEnabled(true);
-    ui.SetChecked(ConfigFlag(m_panelConfig.Get(), &IPanelConfig::IsCaptionVisible));
+    UpdateOwnFlag(ui, true, &IPanelConfig::IsCaptionVisible);
 }
 
 void CGroupBase::OnGroupAutoFit()
@@ -373,12 +429,7 @@ void CGroupBase::OnGroupAutoFit()
 
 void CGroupBase::OnUpdateGroupAutoFit(const pm::CUpdateUIPtr& ui)
 {
-    if (!ParentGroupSupports(false)) {
-        RemoveItem(ui);
-        return;
-    }
-    ui.SetEnabled(true);
-    ui.SetChecked(ConfigFlag(m_panelConfig.Get(), &IPanelConfig::AutoFit));
+    UpdateOwnFlag(ui, false, &IPanelConfig::AutoFit);
 }
 
 void CGroupBase::OnGroupAutoExpand()
@@ -388,18 +439,13 @@ void CGroupBase::OnGroupAutoExpand()
 
 void CGroupBase::OnUpdateGroupAutoExpand(const pm::CUpdateUIPtr& ui)
 {
-    if (!ParentGroupSupports(false)) {
-        RemoveItem(ui);
-        return;
-    }
-    ui.SetEnabled(true);
-    ui.SetChecked(ConfigFlag(m_panelConfig.Get(), &IPanelConfig::AutoStretch));
+    UpdateOwnFlag(ui, false, &IPanelConfig::AutoStretch);
 }
 
 bool CGroupBase::RenameChild(CPanelWrapper& wrapper)
 {
     std::string caption = wrapper.GetCaption();
-    if (!ShowRenamePanelDialog(GroupWindow(), m_translator.get(), caption))
+    if (!ShowRenamePanelDialog(m_hWnd, m_translator.get(), caption))
         return false;
     wrapper.SetCaption(caption);
     wrapper.ShowCaption(true);
@@ -475,18 +521,18 @@ DWORD CGroupBase::DropEffect(DWORD keys, POINT point)
     if (m_dragIndex != -1 && (index == m_dragIndex || index == m_dragIndex + 1))
         return DROPEFFECT_NONE;
     // A group never goes into itself or one of its own descendants.
-    HWND window = GroupWindow();
+    HWND window = m_hWnd;
     HWND dragged = DraggedPanelWindow();
     if (dragged && (dragged == window || IsChild(dragged, window)))
         return DROPEFFECT_NONE;
     return (keys & MK_CONTROL) ? DROPEFFECT_COPY : DROPEFFECT_MOVE;
 }
 
-DWORD CGroupBase::DragEnterGroup(IDataObject* data, DWORD keys, POINT point)
+DWORD CGroupBase::OnDragEnter(IDataObject* data, DWORD keys, POINT point, DWORD)
 {
     if (Setting(LOCK_WINDOW) != 0 || !HasPanelDragData(data))
         return DROPEFFECT_NONE;
-    HWND window = GroupWindow();
+    HWND window = m_hWnd;
     LockWindowUpdate(window);
     RECT client;
     GetClientRect(window, &client);
@@ -495,54 +541,55 @@ DWORD CGroupBase::DragEnterGroup(IDataObject* data, DWORD keys, POINT point)
     return DropEffect(keys, point);
 }
 
-DWORD CGroupBase::DragOverGroup(DWORD keys, POINT point)
+DWORD CGroupBase::OnDragOver(DWORD keys, POINT point, DWORD)
 {
     if (Setting(LOCK_WINDOW) != 0 || !m_marker)
         return DROPEFFECT_NONE;
-    m_marker->MoveTo(GroupWindow(), DropYOf(DropIndexAt(point)));
+    m_marker->MoveTo(m_hWnd, DropYOf(DropIndexAt(point)));
     return DropEffect(keys, point);
 }
 
-void CGroupBase::DragLeaveGroup()
+void CGroupBase::OnDragLeave()
 {
     if (m_marker) {
-        m_marker->Erase(GroupWindow());
+        m_marker->Erase(m_hWnd);
         m_marker.reset();
         LockWindowUpdate(nullptr);
     }
 }
 
-CPanelWrapperPtr CGroupBase::DropIntoGroup(IDataObject* data, DWORD keys, POINT point, DWORD* effect, int* index)
+DWORD CGroupBase::OnDrop(IDataObject* data, DWORD keys, POINT point, DWORD)
 {
-    *effect = DROPEFFECT_NONE;
     std::string text;
     const bool read = ReadPanelDragData(data, text);
-    DragLeaveGroup();
+    OnDragLeave();
     // The checks of the drag are made again: the drop may come without them.
     if (!read || Setting(LOCK_WINDOW) != 0)
-        return CPanelWrapperPtr();
-    const DWORD wanted = DropEffect(keys, point);
-    if (wanted == DROPEFFECT_NONE)
-        return CPanelWrapperPtr();
+        return DROPEFFECT_NONE;
+    const DWORD effect = DropEffect(keys, point);
+    if (effect == DROPEFFECT_NONE)
+        return DROPEFFECT_NONE;
+    // Only data of this process (its token) is used.
     CXMLFile document;
     IXmlElementPtr panel = ParsePanelDragText(text, document);
     if (!panel || !m_manager)
-        return CPanelWrapperPtr();
-    *index = DropIndexAt(point);
+        return DROPEFFECT_NONE;
+    const int index = DropIndexAt(point);
     const std::string className = panel->getAttrDefA("class", "");
     pm::CXmlNodePtr node = CreateXmlNodePtr(panel);
     CPanelWrapperPtr wrapper =
-        m_manager->CreatePanelEx(GroupWindow(), m_pelmora.Get(), SelfParent(), className, nullptr, node.get());
-    if (wrapper)
-        *effect = wanted;
-    return wrapper;
+        m_manager->CreatePanelEx(m_hWnd, m_pelmora.Get(), m_self, className, nullptr, node.get());
+    if (!wrapper)
+        return DROPEFFECT_NONE;  // the source keeps its panel
+    InsertDropped(wrapper, index);
+    return effect;
 }
 
 // ---------------------------------------------------------------- hover
 
 bool CGroupBase::TrackHover()
 {
-    HWND window = GroupWindow();
+    HWND window = m_hWnd;
     if (!m_created || !CanChangeHoverSelection(window))
         return true;
     int part = 2, index = -1;

@@ -6,7 +6,7 @@
 // commands (its place in its parent group), its menus, and dragging children
 // out and dropping panels in.
 //
-//   class CStackPanel::Impl : public KWindow, ..., public CGroupImplBase<CTileInfo> { ... };
+//   class CStackPanel::Impl : public CGroupImplBase<CTileInfo>, ... { ... };
 //
 // A group's child record has at least a constructor (wrapper, tick counter)
 // and the fields wrapper, tickCounter and keptAfter.
@@ -16,13 +16,16 @@
 #include <pelmora_host.h>
 #include <comkit/comkit.h>
 #include <pmutils/Config.h>
+#include <pmutils/DragDrop.h>
 #include <pmutils/Menu.h>
+#include <pmutils/Window.h>
 #include <pmutils/XML.h>
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
+#include "BstrConv.h"
 #include "MainWndCallbacks.h"
 #include "PanelDrag.h"
 #include "PanelWrapper.h"
@@ -35,6 +38,8 @@ class CPanelsManager;
 // How deep groups saved inside groups are created; deeper ones are kept as
 // they are and logged.
 const int kMaxGroupDepth = 16;
+// The hover timer of a group window.
+const UINT_PTR kGroupHoverTimer = 1;
 
 // A skin metric of an item in state Normal (0 without a skin).
 int GroupMetric(const pm::CSkinManagerPtr& skins, int item, const char* name);
@@ -62,8 +67,9 @@ void PrintChildWindow(HDC dc, HWND child, const RECT& rect);
 // Writes the saved elements of panels that could not be created back under
 // item; flag (a file that leaves the machine): only their class.
 void WriteKeptPanels(IXmlBuilder* item, const std::vector<IXmlElementPtr>& kept, bool flag);
-// A boolean answer of the group interfaces.
+// A boolean or a number answer of the group interfaces.
 HRESULT AnswerBool(VARIANT_BOOL* out, bool value);
+HRESULT AnswerInt(int* out, int value);
 
 // The index a group keeps after the child at removed goes from count children:
 // one less above it; the one before it when the last, current one goes.
@@ -72,31 +78,46 @@ void SaveGroupSettings(const pm::CXmlBuilderPtr& settings, const CConfig& config
 void LogGroupRemoval(const char* source, const CPanelWrapper& wrapper);
 
 
-class CGroupBase {
+// The window of a group: its menu painter and its drop target too.
+class CGroupBase : public KWindow, public CMenuPainter, public CDropTarget {
 public:
     int GetHoverIndex() const { return m_hoverIndex; }
     int GetHoverPart() const { return m_hoverPart; }
     int GetDragIndex() const { return m_dragIndex; }
     bool IsCreated() const { return m_created; }
+    // IPanelParent::InvalidatePanel of a child: passed on to the group's own parent.
+    HRESULT InvalidateInParent(INT hwnd, RECT* rect, BOOL erase);
+
+    // Drop target: panels dragged from any group, the bar or an undocked panel.
+    DWORD OnDragEnter(IDataObject* data, DWORD keys, POINT point, DWORD allowed) override;
+    DWORD OnDragOver(DWORD keys, POINT point, DWORD allowed) override;
+    void OnDragLeave() override;
+    DWORD OnDrop(IDataObject* data, DWORD keys, POINT point, DWORD allowed) override;
+
+    // Painting into a device context, clipped.
+    virtual void Paint(HDC dc, const RECT& clip) = 0;
 
 protected:
-    // logSource: the name log lines of the group carry ("TilePanel").
-    CGroupBase(const char* logSource, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config, int cookie,
-               CTilePanelCallback* callback, CPanelsManager* manager);
+    // logSource: the name log lines of the group carry ("TilePanel"); self and
+    // selfTarget: the group as its children's parent and as the group target.
+    CGroupBase(const char* logSource, IPanelParent* self, ICommandTarget* selfTarget, IPelmora* pelmora,
+               IPanelParent* parent, IPanelConfig* config, int cookie, CTilePanelCallback* callback,
+               CPanelsManager* manager);
     virtual ~CGroupBase();
 
-    // What the group is: its window, itself as its children's parent and as
-    // the group command target, and its menu painter.
-    virtual HWND GroupWindow() const = 0;
-    virtual IPanelParent* SelfParent() const = 0;
-    virtual ICommandTarget* SelfTarget() const = 0;
-    virtual CMenuPainter* MenuPainter() = 0;
+    // The messages every group window handles alike; true when handled.
+    bool GroupMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // A right-click at a client point (only once the children are there).
+    virtual void OnContextMenu(POINT client) = 0;
+    virtual void OnHoverTimer() = 0;
     // The child and its part (0 caption, 1 caption icon, 2 elsewhere) under a
     // client point, -1 for none.
     virtual int HoverHit(POINT client, int* part) = 0;
     // Where a panel dropped at a client point goes, and the y of the marker for it.
     virtual int DropIndexAt(POINT client) = 0;
     virtual int DropYOf(int index) = 0;
+    // A dropped panel's wrapper goes in at index.
+    virtual void InsertDropped(const CPanelWrapperPtr& wrapper, int index) = 0;
 
     int Setting(int param) const;
     void Save();
@@ -128,6 +149,8 @@ protected:
     void ShowGroupMenu(HMENU menu, POINT client, const std::vector<std::string>& names, ICommandTarget* panelTarget);
 
     // The group's place in its parent group.
+    void UpdateOwnFlag(const pm::CUpdateUIPtr& ui, bool captionToggle,
+                       HRESULT (STDMETHODCALLTYPE IPanelConfig::*get)(BOOL*));
     void OnGroupShowTitle();
     void OnUpdateGroupShowTitle(const pm::CUpdateUIPtr& ui);
     void OnGroupAutoFit();
@@ -151,12 +174,6 @@ protected:
     // The effect a drop at the point would have: none for a drop in place or a
     // group into itself or one of its descendants.
     DWORD DropEffect(DWORD keys, POINT point);
-    DWORD DragEnterGroup(IDataObject* data, DWORD keys, POINT point);
-    DWORD DragOverGroup(DWORD keys, POINT point);
-    void DragLeaveGroup();
-    // The panel a drop brings, created in the group, with its index and the
-    // effect; null when the data cannot be used (it must carry this process's token).
-    CPanelWrapperPtr DropIntoGroup(IDataObject* data, DWORD keys, POINT point, DWORD* effect, int* index);
 
     // Hover tracking: the child under the cursor; false when the cursor is
     // outside the group window.
@@ -164,6 +181,8 @@ protected:
     virtual void SetHover(int part, int index) = 0;
 
     const char* m_logSource;
+    IPanelParent* m_self;
+    ICommandTarget* m_selfTarget;
     int m_cookie;
     comkit::ComPtr<IPelmora> m_pelmora;
     comkit::ComPtr<IPanelConfig> m_panelConfig;
@@ -190,6 +209,12 @@ public:
     typedef std::shared_ptr<Tile> TilePtr;
 
     const std::vector<TilePtr>& Tiles() const { return m_tiles; }
+    // The window of the child with that cookie, null for none.
+    HWND ChildWindow(int cookie) const
+    {
+        const TilePtr t = TileAt(IndexOfCookie(cookie));
+        return t ? t->wrapper->GetHwnd() : nullptr;
+    }
     // The saved elements of panels that could not be created, in save order.
     std::vector<IXmlElementPtr> KeptElements() const
     {
@@ -344,4 +369,83 @@ protected:
 
     std::vector<TilePtr> m_tiles;
     std::vector<IXmlElementPtr> m_keptBefore;  // kept elements ahead of the first tile
+};
+
+// What the COM objects of the groups answer alike, forwarded to their window
+// object (Owner::GetImpl(), null before IPanel::Create): the window, the fit
+// height, settings changes, events, and the children's parent.
+template <class Owner>
+class CGroupPanelObject : public comkit::Dispatch<IPanelWindow>,
+                          public comkit::Dispatch<IPanelParent>,
+                          public comkit::Dispatch<IPanelNotification>,
+                          public comkit::Dispatch<IPanelEvent> {
+public:
+    // IPanelWindow
+    STDMETHODIMP GetHwnd(wireHWND* hwnd) override
+    {
+        if (!hwnd)
+            return E_POINTER;
+        *hwnd = reinterpret_cast<wireHWND>(Impl() ? Impl()->GetHwnd() : nullptr);
+        return S_OK;
+    }
+    STDMETHODIMP GetFitHeight(INT width, INT* height) override
+    {
+        return AnswerInt(height, Impl() ? Impl()->FitHeight(width) : 0);
+    }
+    // IPanelNotification
+    STDMETHODIMP SettingsChanged(INT flags) override
+    {
+        if (Impl())
+            Impl()->SettingsChanged(flags);
+        return S_OK;
+    }
+    // IPanelEvent
+    STDMETHODIMP OnPanelEvent(INT eventId, INT flags) override
+    {
+        return Impl() ? Impl()->OnPanelEvent(eventId, flags) : S_OK;
+    }
+    // IPanelParent
+    STDMETHODIMP ActivatePanel(INT cookie) override
+    {
+        if (Impl())
+            Impl()->ActivatePanel(cookie);
+        return S_OK;
+    }
+    STDMETHODIMP SetCaption(INT cookie, BSTR caption) override
+    {
+        if (Impl())
+            Impl()->SetCaption(cookie, pm::BstrToString(caption));
+        return S_OK;
+    }
+    STDMETHODIMP DrawBackground(IGraphics* graphics, INT cookie, RECT* rect) override
+    {
+        if (Impl())
+            Impl()->DrawBackground(graphics, cookie, rect);
+        return S_OK;
+    }
+    STDMETHODIMP DrawPanelBackground(IGraphics* graphics, INT cookie) override
+    {
+        return DrawBackground(graphics, cookie, nullptr);
+    }
+    STDMETHODIMP DrawControlBackground(IGraphics* graphics, INT cookie, INT hwndControl) override
+    {
+        if (Impl() && Impl()->IsCreated())
+            DrawControlBackgroundOf(graphics, Impl()->ChildWindow(cookie),
+                                    reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndControl)),
+                                    [&](const RECT* rect) { Impl()->DrawBackground(graphics, cookie, rect); });
+        return S_OK;
+    }
+    STDMETHODIMP ArrangePanels() override
+    {
+        if (Impl())
+            Impl()->ArrangePanels();
+        return S_OK;
+    }
+    STDMETHODIMP InvalidatePanel(INT hwnd, RECT* rect, BOOL erase) override
+    {
+        return Impl() ? Impl()->InvalidateInParent(hwnd, rect, erase) : S_OK;
+    }
+
+private:
+    auto Impl() const { return static_cast<const Owner*>(this)->GetImpl(); }
 };

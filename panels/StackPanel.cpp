@@ -18,8 +18,10 @@ const char kStackWindowClass[] = "class CStackPanel";
 
 CStackPanel::Impl::Impl(CStackPanel* owner, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config,
                         IXmlNode* panelSettings, int cookie, CTilePanelCallback* callback, CPanelsManager* manager)
-    : pm::CCommandTargetImplBase<CStackPanel::Impl>(this),
-      CGroupImplBase<CStackPanel::CTileInfo>("StackPanel", pelmora, parent, config, cookie, callback, manager),
+    : CGroupImplBase<CStackPanel::CTileInfo>("StackPanel", static_cast<IPanelParent*>(owner),
+                                             static_cast<ICommandTarget*>(owner), pelmora, parent, config, cookie,
+                                             callback, manager),
+      pm::CCommandTargetImplBase<CStackPanel::Impl>(this),
       m_owner(owner)
 {
     m_config.InitInt(kTopSetting, "top", -1);
@@ -57,16 +59,6 @@ bool CStackPanel::Impl::CreateWindowIn(HWND parent)
         GetClientRect(parent, &client);
     return CreateEx(0, kStackWindowClass, "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, parent,
                     nullptr) != nullptr;
-}
-
-IPanelParent* CStackPanel::Impl::SelfParent() const
-{
-    return static_cast<IPanelParent*>(m_owner);
-}
-
-ICommandTarget* CStackPanel::Impl::SelfTarget() const
-{
-    return static_cast<ICommandTarget*>(m_owner);
 }
 
 // ---------------------------------------------------------------- layout
@@ -354,6 +346,9 @@ void CStackPanel::Impl::AddNewChild(const CPanelWrapperPtr& wrapper)
 
 LRESULT CStackPanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (GroupMessage(msg, wParam, lParam, result))
+        return result;
     switch (msg) {
     case WM_CREATE:
         RegisterDragDrop(m_hWnd, false);
@@ -366,14 +361,6 @@ LRESULT CStackPanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         OnPaint();
         return 0;
-    case WM_PRINTCLIENT: {
-        RECT client;
-        GetClientRect(m_hWnd, &client);
-        Paint(reinterpret_cast<HDC>(wParam), client);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_SIZE:
         Arrange();
         return 0;
@@ -392,29 +379,6 @@ LRESULT CStackPanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         SetCursor(LoadCursor(nullptr, HitTest(p).index >= 0 ? IDC_HAND : IDC_ARROW));
         return 0;
     }
-    case WM_CONTEXTMENU: {
-        if (!m_created)
-            return 0;
-        POINT p;
-        GetCursorPos(&p);
-        if (lParam != -1) {
-            p.x = static_cast<short>(LOWORD(lParam));
-            p.y = static_cast<short>(HIWORD(lParam));
-        }
-        ScreenToClient(m_hWnd, &p);
-        ShowContextMenu(p);
-        return 0;
-    }
-    case WM_MEASUREITEM:
-        return OnMeasureMenu(wParam, lParam);
-    case WM_DRAWITEM:
-        return OnDrawMenu(wParam, lParam);
-    case WM_MENUCHAR:
-        return OnMenuChar(wParam, lParam);
-    case WM_TIMER:
-        if (wParam == kHoverTimer)
-            OnHoverTimer();
-        return 0;
     }
     return DefWindowProcA(m_hWnd, msg, wParam, lParam);
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 #include "CommandTarget.h"
+#include "GroupBase.h"
 #include "MainWndCallbacks.h"
 #include "PanelWrapper.h"
 
@@ -26,10 +27,7 @@ class CPanelsManager;
 
 class CStackPanel : public pm::CCommandTargetChain,
                     public comkit::Dispatch<IPanel>,
-                    public comkit::Dispatch<IPanelWindow>,
-                    public comkit::Dispatch<IPanelParent>,
-                    public comkit::Dispatch<IPanelNotification>,
-                    public comkit::Dispatch<IPanelEvent>,
+                    public CGroupPanelObject<CStackPanel>,
                     public IPanelSaveEx,
                     public IGroupPanel,
                     public IPanelMinHeight {
@@ -73,23 +71,9 @@ public:
     STDMETHODIMP Close() override;
     STDMETHODIMP Save(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot) override;
     STDMETHODIMP Tick(BOOL minute, BOOL* heightChanged) override;
-    // IPanelWindow
-    STDMETHODIMP GetHwnd(wireHWND* hwnd) override;
-    STDMETHODIMP GetFitHeight(INT width, INT* height) override;
+    // IPanelWindow, IPanelNotification, IPanelEvent and IPanelParent: CGroupPanelObject.
     // IPanelMinHeight
     STDMETHODIMP GetMinHeight(int* height) override;
-    // IPanelNotification
-    STDMETHODIMP SettingsChanged(INT flags) override;
-    // IPanelEvent
-    STDMETHODIMP OnPanelEvent(INT eventId, INT flags) override;
-    // IPanelParent
-    STDMETHODIMP ActivatePanel(INT cookie) override;
-    STDMETHODIMP SetCaption(INT cookie, BSTR caption) override;
-    STDMETHODIMP DrawBackground(IGraphics* graphics, INT cookie, RECT* rect) override;
-    STDMETHODIMP DrawPanelBackground(IGraphics* graphics, INT cookie) override;
-    STDMETHODIMP DrawControlBackground(IGraphics* graphics, INT cookie, INT hwndControl) override;
-    STDMETHODIMP ArrangePanels() override;
-    STDMETHODIMP InvalidatePanel(INT hwnd, RECT* rect, BOOL erase) override;
     // IGroupPanel: a stack adds children only through "newpanel" and drops.
     void Init(CTilePanelCallback* callback, CPanelsManager* manager, bool loadOnCreate) override;
     void RemoveAll() override;

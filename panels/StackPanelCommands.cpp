@@ -70,7 +70,7 @@ void CStackPanel::Impl::OnNewPanel()
 {
     if (!m_created || !m_manager)
         return;
-    CPanelWrapperPtr wrapper = m_manager->NewPanel(m_hWnd, m_pelmora.Get(), SelfParent());
+    CPanelWrapperPtr wrapper = m_manager->NewPanel(m_hWnd, m_pelmora.Get(), m_self);
     if (wrapper)
         AddNewChild(wrapper);
 }
@@ -160,28 +160,8 @@ int CStackPanel::Impl::DropYOf(int index)
     return stacklayout::DropY(Placement(), index);
 }
 
-DWORD CStackPanel::Impl::OnDragEnter(IDataObject* data, DWORD keys, POINT point, DWORD)
+void CStackPanel::Impl::InsertDropped(const CPanelWrapperPtr& wrapper, int index)
 {
-    return DragEnterGroup(data, keys, point);
-}
-
-DWORD CStackPanel::Impl::OnDragOver(DWORD keys, POINT point, DWORD)
-{
-    return DragOverGroup(keys, point);
-}
-
-void CStackPanel::Impl::OnDragLeave()
-{
-    DragLeaveGroup();
-}
-
-DWORD CStackPanel::Impl::OnDrop(IDataObject* data, DWORD keys, POINT point, DWORD)
-{
-    DWORD effect = DROPEFFECT_NONE;
-    int index = 0;
-    CPanelWrapperPtr wrapper = DropIntoGroup(data, keys, point, &effect, &index);
-    if (!wrapper)
-        return DROPEFFECT_NONE;
     InsertTile(static_cast<size_t>(index), NewTile(wrapper));
     // The children at and after the new one moved down one place.
     if (m_activeIndex >= index)
@@ -193,5 +173,4 @@ DWORD CStackPanel::Impl::OnDrop(IDataObject* data, DWORD keys, POINT point, DWOR
     AnimateTo(index);
     SetHover(2, index);
     SaveIfCreated();
-    return effect;
 }

@@ -15,17 +15,14 @@
 namespace stackpanel {
 
 // The hover timer of the stack window.
-const UINT_PTR kHoverTimer = 1;
+const UINT_PTR kHoverTimer = kGroupHoverTimer;
 // The stack's own settings.
 enum { kTopSetting = 0, kCaptionSetting = 1 };
 
 }  // namespace stackpanel
 
-class CStackPanel::Impl : public KWindow,
-                          public CMenuPainter,
-                          public CDropTarget,
-                          public pm::CCommandTargetImplBase<CStackPanel::Impl>,
-                          public CGroupImplBase<CStackPanel::CTileInfo> {
+class CStackPanel::Impl : public CGroupImplBase<CStackPanel::CTileInfo>,
+                          public pm::CCommandTargetImplBase<CStackPanel::Impl> {
 public:
     Impl(CStackPanel* owner, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config, IXmlNode* panelSettings,
          int cookie, CTilePanelCallback* callback, CPanelsManager* manager);
@@ -44,6 +41,8 @@ public:
     virtual void DrawBackground(IGraphics* graphics, int cookie, const RECT* rect);
     virtual void SaveIfCreated();
     virtual bool SupportsAutoSize() { return false; }
+    // IPanelParent::ArrangePanels of a child.
+    void ArrangePanels() { Arrange(); }
 
     // Layout.
     int CaptionHeight() const;
@@ -77,14 +76,8 @@ public:
     // The child being dragged out by its caption, -1 for none.
     void SetDragIndex(int index) { m_dragIndex = index; }
 
-    // Drop target.
-    DWORD OnDragEnter(IDataObject* data, DWORD keys, POINT point, DWORD allowed) override;
-    DWORD OnDragOver(DWORD keys, POINT point, DWORD allowed) override;
-    void OnDragLeave() override;
-    DWORD OnDrop(IDataObject* data, DWORD keys, POINT point, DWORD allowed) override;
-
     // Painting into a device context, clipped.
-    void Paint(HDC dc, const RECT& clip);
+    void Paint(HDC dc, const RECT& clip) override;
 
     // Mouse and menus.
     void OnCaptionClick(POINT point);
@@ -107,19 +100,17 @@ public:
 private:
     friend class CStackPanel;
     // CGroupBase
-    HWND GroupWindow() const override { return m_hWnd; }
-    IPanelParent* SelfParent() const override;
-    ICommandTarget* SelfTarget() const override;
-    CMenuPainter* MenuPainter() override { return this; }
+    void OnContextMenu(POINT client) override { ShowContextMenu(client); }
+    void OnHoverTimer() override;
     int HoverHit(POINT client, int* part) override;
     int DropIndexAt(POINT client) override;
     int DropYOf(int index) override;
+    void InsertDropped(const CPanelWrapperPtr& wrapper, int index) override;
     void RedrawTile(int index) override;
 
     std::vector<stacklayout::Placed> Placement() const;
     void MoveCurrent(int by);
     void StartHoverTimer();
-    void OnHoverTimer();
     void DrawCaptionRow(IGraphics* graphics, const CTileInfo& tile, bool hovered, bool active);
     void OnPaint();
 

@@ -53,92 +53,9 @@ STDMETHODIMP CStackPanel::Tick(BOOL minute, BOOL* heightChanged)
     return S_OK;
 }
 
-STDMETHODIMP CStackPanel::GetHwnd(wireHWND* hwnd)
-{
-    if (!hwnd)
-        return E_POINTER;
-    *hwnd = reinterpret_cast<wireHWND>(m_impl ? m_impl->m_hWnd : nullptr);
-    return S_OK;
-}
-
-STDMETHODIMP CStackPanel::GetFitHeight(INT width, INT* height)
-{
-    if (!height)
-        return E_POINTER;
-    *height = m_impl ? m_impl->FitHeight(width) : 0;
-    return S_OK;
-}
-
 STDMETHODIMP CStackPanel::GetMinHeight(int* height)
 {
-    if (!height)
-        return E_POINTER;
-    *height = m_impl ? m_impl->MinHeight() : 0;
-    return S_OK;
-}
-
-STDMETHODIMP CStackPanel::SettingsChanged(INT flags)
-{
-    if (m_impl)
-        m_impl->SettingsChanged(flags);
-    return S_OK;
-}
-
-STDMETHODIMP CStackPanel::OnPanelEvent(INT eventId, INT flags)
-{
-    return m_impl ? m_impl->OnPanelEvent(eventId, flags) : S_OK;
-}
-
-STDMETHODIMP CStackPanel::ActivatePanel(INT cookie)
-{
-    if (m_impl)
-        m_impl->ActivatePanel(cookie);
-    return S_OK;
-}
-
-STDMETHODIMP CStackPanel::SetCaption(INT cookie, BSTR caption)
-{
-    if (m_impl)
-        m_impl->SetCaption(cookie, pm::BstrToString(caption));
-    return S_OK;
-}
-
-STDMETHODIMP CStackPanel::DrawBackground(IGraphics* graphics, INT cookie, RECT* rect)
-{
-    if (m_impl)
-        m_impl->DrawBackground(graphics, cookie, rect);
-    return S_OK;
-}
-
-STDMETHODIMP CStackPanel::DrawPanelBackground(IGraphics* graphics, INT cookie)
-{
-    return DrawBackground(graphics, cookie, nullptr);
-}
-
-STDMETHODIMP CStackPanel::DrawControlBackground(IGraphics* graphics, INT cookie, INT hwndControl)
-{
-    if (!m_impl || !m_impl->IsCreated())
-        return S_OK;
-    CTileInfoPtr tile = m_impl->TileAt(m_impl->IndexOfCookie(cookie));
-    if (tile)
-        DrawControlBackgroundOf(graphics, tile->wrapper->GetHwnd(),
-                                reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndControl)),
-                                [&](const RECT* rect) { m_impl->DrawBackground(graphics, cookie, rect); });
-    return S_OK;
-}
-
-STDMETHODIMP CStackPanel::ArrangePanels()
-{
-    if (m_impl)
-        m_impl->Arrange();
-    return S_OK;
-}
-
-STDMETHODIMP CStackPanel::InvalidatePanel(INT hwnd, RECT* rect, BOOL erase)
-{
-    if (m_impl && m_impl->m_parent)
-        return m_impl->m_parent->InvalidatePanel(hwnd, rect, erase);
-    return S_OK;
+    return AnswerInt(height, m_impl ? m_impl->MinHeight() : 0);
 }
 
 void CStackPanel::Init(CTilePanelCallback* callback, CPanelsManager* manager, bool)

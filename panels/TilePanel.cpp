@@ -136,8 +136,9 @@ private:
 CTilePanel::Impl::Impl(CTilePanel* owner, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config,
                        IXmlNode* panelSettings, int cookie, CTilePanelCallback* callback, CPanelsManager* manager,
                        bool loadOnCreate)
-    : pm::CCommandTargetImplBase<CTilePanel::Impl>(this),
-      CGroupImplBase<CTileInfo>("TilePanel", pelmora, parent, config, cookie, callback, manager),
+    : CGroupImplBase<CTileInfo>("TilePanel", static_cast<IPanelParent*>(owner), static_cast<ICommandTarget*>(owner),
+                                pelmora, parent, config, cookie, callback, manager),
+      pm::CCommandTargetImplBase<CTilePanel::Impl>(this),
       m_owner(owner),
       m_loadOnCreate(loadOnCreate)
 {
@@ -555,16 +556,6 @@ void CTilePanel::Impl::SettingsChanged(int flags)
     Arrange(true);
 }
 
-IPanelParent* CTilePanel::Impl::SelfParent() const
-{
-    return static_cast<IPanelParent*>(m_owner);
-}
-
-ICommandTarget* CTilePanel::Impl::SelfTarget() const
-{
-    return static_cast<ICommandTarget*>(m_owner);
-}
-
 DWORD CTilePanel::Impl::DragTile(const CPanelWrapperPtr& wrapper)
 {
     return DragChild(wrapper);
@@ -604,6 +595,9 @@ void CTilePanel::Impl::NewPanel()
 
 LRESULT CTilePanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT result = 0;
+    if (GroupMessage(msg, wParam, lParam, result))
+        return result;
     switch (msg) {
     case WM_CREATE:
         RegisterDragDrop(m_hWnd, false);
@@ -618,14 +612,6 @@ LRESULT CTilePanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_PAINT:
         OnPaint();
         return 0;
-    case WM_PRINTCLIENT: {
-        RECT client;
-        GetClientRect(m_hWnd, &client);
-        Paint(reinterpret_cast<HDC>(wParam), client);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_SIZE:
         if (LOWORD(lParam) != 0) {
             InvalidateRect(m_hWnd, nullptr, TRUE);
@@ -656,34 +642,15 @@ LRESULT CTilePanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             mode->End(m_hWnd, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         }
         return 0;
-    case WM_CONTEXTMENU: {
-        if (!m_created)
-            return 0;
-        POINT p;
-        GetCursorPos(&p);
-        if (lParam != -1) {
-            p.x = static_cast<short>(LOWORD(lParam));
-            p.y = static_cast<short>(HIWORD(lParam));
-        }
-        ScreenToClient(m_hWnd, &p);
-        const tilelayout::Hit hit = HitTest(p);
-        if (hit.kind == tilelayout::kHitToggle)
-            ShowIconMenu(p, hit.part);
-        else
-            ShowContextMenu(p);
-        return 0;
-    }
-    case WM_MEASUREITEM:
-        return OnMeasureMenu(wParam, lParam);
-    case WM_DRAWITEM:
-        return OnDrawMenu(wParam, lParam);
-    case WM_MENUCHAR:
-        return OnMenuChar(wParam, lParam);
-    case WM_TIMER:
-        if (wParam == kHoverTimer)
-            OnHoverTimer();
-        return 0;
     }
     return DefWindowProcA(m_hWnd, msg, wParam, lParam);
 }
 
+void CTilePanel::Impl::OnContextMenu(POINT client)
+{
+    const tilelayout::Hit hit = HitTest(client);
+    if (hit.kind == tilelayout::kHitToggle)
+        ShowIconMenu(client, hit.part);
+    else
+        ShowContextMenu(client);
+}

@@ -22,6 +22,7 @@
 #include <vector>
 #include "CommandTarget.h"
 #include "ControlParents.h"
+#include "GroupBase.h"
 #include "MainWndCallbacks.h"
 #include "PanelDrag.h"
 #include "PanelWrapper.h"
@@ -76,11 +77,8 @@ public:
 typedef std::shared_ptr<CMode> CModePtr;
 
 class CTilePanel : public pm::CTextOutputParent,
-                   public comkit::Dispatch<IPanelNotification>,
                    public comkit::Dispatch<IPanel>,
-                   public comkit::Dispatch<IPanelWindow>,
-                   public comkit::Dispatch<IPanelParent>,
-                   public comkit::Dispatch<IPanelEvent>,
+                   public CGroupPanelObject<CTilePanel>,
                    public pm::CCommandTargetChain,
                    public IGroupPanel,
                    public IPanelSaveEx,
@@ -114,21 +112,7 @@ public:
     STDMETHODIMP Close() override;
     STDMETHODIMP Save(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot) override;
     STDMETHODIMP Tick(BOOL minute, BOOL* heightChanged) override;
-    // IPanelWindow
-    STDMETHODIMP GetHwnd(wireHWND* hwnd) override;
-    STDMETHODIMP GetFitHeight(INT width, INT* height) override;
-    // IPanelNotification
-    STDMETHODIMP SettingsChanged(INT flags) override;
-    // IPanelEvent
-    STDMETHODIMP OnPanelEvent(INT eventId, INT flags) override;
-    // IPanelParent
-    STDMETHODIMP ActivatePanel(INT cookie) override;
-    STDMETHODIMP SetCaption(INT cookie, BSTR caption) override;
-    STDMETHODIMP DrawBackground(IGraphics* graphics, INT cookie, RECT* rect) override;
-    STDMETHODIMP DrawPanelBackground(IGraphics* graphics, INT cookie) override;
-    STDMETHODIMP DrawControlBackground(IGraphics* graphics, INT cookie, INT hwndControl) override;
-    STDMETHODIMP ArrangePanels() override;
-    STDMETHODIMP InvalidatePanel(INT hwnd, RECT* rect, BOOL erase) override;
+    // IPanelWindow, IPanelNotification, IPanelEvent and IPanelParent: CGroupPanelObject.
     // IGroupPanel
     void Init(CTilePanelCallback* callback, CPanelsManager* manager, bool loadOnCreate) override;
     void RemoveAll() override;

@@ -25,31 +25,10 @@ int CTilePanel::Impl::DropYOf(int index)
     return tilelayout::DropY(TileRects(), index);
 }
 
-DWORD CTilePanel::Impl::OnDragEnter(IDataObject* data, DWORD keys, POINT point, DWORD)
+void CTilePanel::Impl::InsertDropped(const CPanelWrapperPtr& wrapper, int index)
 {
-    return DragEnterGroup(data, keys, point);
-}
-
-DWORD CTilePanel::Impl::OnDragOver(DWORD keys, POINT point, DWORD)
-{
-    return DragOverGroup(keys, point);
-}
-
-void CTilePanel::Impl::OnDragLeave()
-{
-    DragLeaveGroup();
-}
-
-DWORD CTilePanel::Impl::OnDrop(IDataObject* data, DWORD keys, POINT point, DWORD)
-{
-    DWORD effect = DROPEFFECT_NONE;
-    int index = 0;
-    CPanelWrapperPtr wrapper = DropIntoGroup(data, keys, point, &effect, &index);
-    if (!wrapper)
-        return DROPEFFECT_NONE;
     InsertTile(index, NewTile(wrapper));
     Arrange(true);
     SetHover(2, index);
     Save();
-    return effect;
 }

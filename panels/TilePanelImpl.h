@@ -7,7 +7,7 @@
 namespace tilepanel {
 
 // The hover timer of a group window.
-const UINT_PTR kHoverTimer = 1;
+const UINT_PTR kHoverTimer = kGroupHoverTimer;
 
 // The full-width band of a tile in the group window.
 inline RECT Band(HWND window, const RECT& tile)
@@ -25,12 +25,9 @@ inline bool Meets(const RECT& a, const RECT& b)
 
 }  // namespace tilepanel
 
-class CTilePanel::Impl : public KWindow,
+class CTilePanel::Impl : public CGroupImplBase<CTileInfo>,
                          public CModeParent,
-                         public pm::CCommandTargetImplBase<CTilePanel::Impl>,
-                         public CMenuPainter,
-                         public CDropTarget,
-                         public CGroupImplBase<CTileInfo> {
+                         public pm::CCommandTargetImplBase<CTilePanel::Impl> {
 public:
     Impl(CTilePanel* owner, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config, IXmlNode* panelSettings,
          int cookie, CTilePanelCallback* callback, CPanelsManager* manager, bool loadOnCreate);
@@ -89,14 +86,8 @@ public:
     std::string GetHintText() { return m_hint.Control() ? m_hint.GetText() : std::string(); }
     HWND GetHintWindow() { return m_hint.Control() ? m_hint.GetHwnd() : nullptr; }
 
-    // Drop target.
-    DWORD OnDragEnter(IDataObject* data, DWORD keys, POINT point, DWORD allowed) override;
-    DWORD OnDragOver(DWORD keys, POINT point, DWORD allowed) override;
-    void OnDragLeave() override;
-    DWORD OnDrop(IDataObject* data, DWORD keys, POINT point, DWORD allowed) override;
-
     // Painting into a device context, clipped.
-    void Paint(HDC dc, const RECT& clip);
+    void Paint(HDC dc, const RECT& clip) override;
 
     // Commands of the tile group.
     void OnNewPanel();
@@ -135,17 +126,15 @@ private:
     void FillGroupBackground(IGraphics* graphics, const RECT& skinRect, const RECT& target, int state);
     void DrawCaption(IGraphics* graphics, CTileInfo& tile, bool hovered);
     void OnPaint();
-    void OnHoverTimer();
+    void OnHoverTimer() override;
     void PaintBand(HDC dc, int top, int bottom);
 
     // CGroupBase
-    HWND GroupWindow() const override { return m_hWnd; }
-    IPanelParent* SelfParent() const override;
-    ICommandTarget* SelfTarget() const override;
-    CMenuPainter* MenuPainter() override { return this; }
+    void OnContextMenu(POINT client) override;
     int HoverHit(POINT client, int* part) override;
     int DropIndexAt(POINT client) override;
     int DropYOf(int index) override;
+    void InsertDropped(const CPanelWrapperPtr& wrapper, int index) override;
     void RedrawTile(int index) override { RedrawBand(index); }
     std::vector<RECT> TileRects() const;
 
