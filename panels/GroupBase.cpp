@@ -97,22 +97,6 @@ void WriteKeptPanels(IXmlBuilder* panelItem, const std::vector<IXmlElementPtr>& 
     }
 }
 
-HRESULT AnswerBool(VARIANT_BOOL* out, bool value)
-{
-    if (!out)
-        return E_POINTER;
-    *out = value ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
-
-HRESULT AnswerInt(int* out, int value)
-{
-    if (!out)
-        return E_POINTER;
-    *out = value;
-    return S_OK;
-}
-
 int GroupIndexAfterRemoval(int current, int removed, int count)
 {
     if (removed < current)
@@ -175,6 +159,16 @@ bool CGroupBase::GroupMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& r
 {
     result = 0;
     switch (msg) {
+    case WM_CREATE:
+        RegisterDragDrop(m_hWnd, false);
+        return false;  // the group goes on with its own
+    case WM_DESTROY:
+        KillTimer(m_hWnd, kGroupHoverTimer);
+        RevokeDragDrop();
+        return false;
+    case WM_PAINT:
+        OnPaint();
+        return true;
     case WM_PRINTCLIENT: {
         RECT client;
         GetClientRect(m_hWnd, &client);

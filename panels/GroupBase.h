@@ -67,9 +67,19 @@ void PrintChildWindow(HDC dc, HWND child, const RECT& rect);
 // Writes the saved elements of panels that could not be created back under
 // item; flag (a file that leaves the machine): only their class.
 void WriteKeptPanels(IXmlBuilder* item, const std::vector<IXmlElementPtr>& kept, bool flag);
-// A boolean or a number answer of the group interfaces.
-HRESULT AnswerBool(VARIANT_BOOL* out, bool value);
-HRESULT AnswerInt(int* out, int value);
+// An answer of the group interfaces.
+template <class T>
+HRESULT Answer(T* out, T value)
+{
+    if (!out)
+        return E_POINTER;
+    *out = value;
+    return S_OK;
+}
+inline HRESULT AnswerBool(VARIANT_BOOL* out, bool value)
+{
+    return Answer<VARIANT_BOOL>(out, value ? VARIANT_TRUE : VARIANT_FALSE);
+}
 
 // The index a group keeps after the child at removed goes from count children:
 // one less above it; the one before it when the last, current one goes.
@@ -109,6 +119,8 @@ protected:
     bool GroupMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
     // A right-click at a client point (only once the children are there).
     virtual void OnContextMenu(POINT client) = 0;
+    // WM_PAINT: the update region painted double-buffered.
+    virtual void OnPaint() = 0;
     virtual void OnHoverTimer() = 0;
     // The child and its part (0 caption, 1 caption icon, 2 elsewhere) under a
     // client point, -1 for none.
@@ -254,6 +266,48 @@ public:
             RedrawTile(m_hoverIndex);
         }
     }
+    // When the children are there, the child becomes the current one.
+    virtual void HighlightPanel(int cookie)
+    {
+        if (m_created)
+            SetHover(2, IndexOfCookie(cookie));
+    }
+    // Lays the children out again (and the group's parent, where it fits them).
+    virtual void ArrangePanels() = 0;
+
+    // Commands on the current child, alike in every group.
+    void OnRenamePanel()
+    {
+        TilePtr t = Current();
+        if (!t || !RenameChild(*t->wrapper))
+            return;
+        ArrangePanels();
+        Save();
+        RedrawTile(IndexOfWrapper(t->wrapper.get()));
+    }
+    void OnRemovePanel()
+    {
+        TilePtr t = Current();
+        if (t && t->wrapper->OnPanelEvent(PE_CANCLOSE, 0))
+            RemoveChild(IndexOfWrapper(t->wrapper.get()));
+    }
+    void OnPanelProperties()
+    {
+        if (TilePtr t = Current()) {
+            t->wrapper->ShowProperties(m_hWnd);
+            ArrangePanels();
+            Save();
+        }
+    }
+    // Undocking needs no consent: the panel lives on in its popup.
+    void OnUndock()
+    {
+        TilePtr t = Current();
+        if (t && UndockChild(*t->wrapper))
+            RemoveChild(IndexOfWrapper(t->wrapper.get()));
+    }
+    void OnUpdateUndock(const pm::CUpdateUIPtr& ui) { ui.SetEnabled(Current() != nullptr && CanUndock()); }
+
     HRESULT OnPanelEvent(int eventId, int flags)
     {
         if (eventId == PE_MOUSEHOVER || eventId == PE_MOUSELEAVE)
@@ -366,20 +420,59 @@ protected:
     }
     // What shows the hover of a child is drawn again.
     virtual void RedrawTile(int index) = 0;
+    // Removes a child: its window, its record, and the layout after it.
+    virtual void RemoveChild(int index) = 0;
 
     std::vector<TilePtr> m_tiles;
     std::vector<IXmlElementPtr> m_keptBefore;  // kept elements ahead of the first tile
 };
 
 // What the COM objects of the groups answer alike, forwarded to their window
-// object (Owner::GetImpl(), null before IPanel::Create): the window, the fit
-// height, settings changes, events, and the children's parent.
+// object (Owner::GetImpl(), null before IPanel::Create): saving and ticking,
+// the window, the fit height, settings changes, events, the children's
+// parent, and the host's group operations but creating children.
 template <class Owner>
-class CGroupPanelObject : public comkit::Dispatch<IPanelWindow>,
+class CGroupPanelObject : public comkit::Dispatch<IPanel>,
+                          public comkit::Dispatch<IPanelWindow>,
                           public comkit::Dispatch<IPanelParent>,
                           public comkit::Dispatch<IPanelNotification>,
-                          public comkit::Dispatch<IPanelEvent> {
+                          public comkit::Dispatch<IPanelEvent>,
+                          public IGroupPanel,
+                          public IPanelSaveEx {
 public:
+    // IPanel (Create and Close are the group's own)
+    STDMETHODIMP Save(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot) override
+    {
+        return SaveEx(panelItem, settingsRoot, false);
+    }
+    STDMETHODIMP Tick(BOOL minute, BOOL* heightChanged) override
+    {
+        const bool changed = Impl() && Impl()->Tick(pm::IsTrue(minute));
+        if (heightChanged)
+            *heightChanged = changed ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+    // IPanelSaveEx
+    STDMETHODIMP SaveEx(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot, bool flag) override
+    {
+        if (Impl())
+            Impl()->SaveEx(panelItem, settingsRoot, flag);
+        return S_OK;
+    }
+    // IGroupPanel (Init, LoadPanels, AddPanel and FindPanel are the group's own)
+    void RemoveAll() override
+    {
+        if (Impl())
+            Impl()->RemoveAll();
+    }
+    STDMETHODIMP SupportsCaptionToggle(VARIANT_BOOL* supported) override
+    {
+        return AnswerBool(supported, Impl() && Impl()->SupportsCaptionToggle());
+    }
+    STDMETHODIMP SupportsAutoSize(VARIANT_BOOL* supported) override
+    {
+        return AnswerBool(supported, Impl() && Impl()->SupportsAutoSize());
+    }
     // IPanelWindow
     STDMETHODIMP GetHwnd(wireHWND* hwnd) override
     {
@@ -390,7 +483,7 @@ public:
     }
     STDMETHODIMP GetFitHeight(INT width, INT* height) override
     {
-        return AnswerInt(height, Impl() ? Impl()->FitHeight(width) : 0);
+        return Answer<INT>(height, Impl() ? Impl()->FitHeight(width) : 0);
     }
     // IPanelNotification
     STDMETHODIMP SettingsChanged(INT flags) override

@@ -247,12 +247,6 @@ void CStackPanel::Impl::ServeActivationQueue()
     }
 }
 
-void CStackPanel::Impl::HighlightPanel(int cookie)
-{
-    if (m_created)
-        SetHover(2, IndexOfCookie(cookie));
-}
-
 void CStackPanel::Impl::SetCaption(int cookie, const std::string& caption)
 {
     const int index = StoreCaption(cookie, caption);
@@ -350,16 +344,8 @@ LRESULT CStackPanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     if (GroupMessage(msg, wParam, lParam, result))
         return result;
     switch (msg) {
-    case WM_CREATE:
-        RegisterDragDrop(m_hWnd, false);
-        return 0;
     case WM_DESTROY:
-        KillTimer(m_hWnd, kHoverTimer);
         m_hoverTimer = false;
-        RevokeDragDrop();
-        return 0;
-    case WM_PAINT:
-        OnPaint();
         return 0;
     case WM_SIZE:
         Arrange();

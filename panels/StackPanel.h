@@ -26,10 +26,7 @@
 class CPanelsManager;
 
 class CStackPanel : public pm::CCommandTargetChain,
-                    public comkit::Dispatch<IPanel>,
                     public CGroupPanelObject<CStackPanel>,
-                    public IPanelSaveEx,
-                    public IGroupPanel,
                     public IPanelMinHeight {
 public:
     class Impl;
@@ -69,21 +66,15 @@ public:
                         ICanvas* canvas, IXmlNode* configRoot, IXmlNode* panelConfig, IXmlNode* settingsRoot,
                         IXmlNode* panelSettings, INT cookie) override;
     STDMETHODIMP Close() override;
-    STDMETHODIMP Save(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot) override;
-    STDMETHODIMP Tick(BOOL minute, BOOL* heightChanged) override;
-    // IPanelWindow, IPanelNotification, IPanelEvent and IPanelParent: CGroupPanelObject.
+    // The rest of IPanel, IPanelWindow, IPanelNotification, IPanelEvent,
+    // IPanelParent, IPanelSaveEx and IGroupPanel: CGroupPanelObject.
     // IPanelMinHeight
     STDMETHODIMP GetMinHeight(int* height) override;
     // IGroupPanel: a stack adds children only through "newpanel" and drops.
     void Init(CTilePanelCallback* callback, CPanelsManager* manager, bool loadOnCreate) override;
-    void RemoveAll() override;
     void LoadPanels(IXmlNode* node, IXmlNode* settingsRoot) override;
     bool AddPanel(const char* panelClass) override;
     bool FindPanel(IPanel** panel, const char* panelClass) override;
-    STDMETHODIMP SupportsCaptionToggle(VARIANT_BOOL* supported) override;
-    STDMETHODIMP SupportsAutoSize(VARIANT_BOOL* supported) override;
-    // IPanelSaveEx
-    STDMETHODIMP SaveEx(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot, bool flag) override;
     // ICommandTarget
     pm::CCommandTargetBase* GetCommandTarget() override;
 

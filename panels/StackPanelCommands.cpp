@@ -75,32 +75,6 @@ void CStackPanel::Impl::OnNewPanel()
         AddNewChild(wrapper);
 }
 
-void CStackPanel::Impl::OnRemovePanel()
-{
-    CTileInfoPtr t = Current();
-    if (t && t->wrapper->OnPanelEvent(PE_CANCLOSE, 0))
-        RemovePanel(IndexOfWrapper(t->wrapper.get()));
-}
-
-void CStackPanel::Impl::OnRenamePanel()
-{
-    CTileInfoPtr t = Current();
-    if (!t || !RenameChild(*t->wrapper))
-        return;
-    Arrange();
-    Save();
-    RedrawTile(IndexOfWrapper(t->wrapper.get()));
-}
-
-void CStackPanel::Impl::OnPanelProperties()
-{
-    if (CTileInfoPtr t = Current()) {
-        t->wrapper->ShowProperties(m_hWnd);
-        Arrange();
-        Save();
-    }
-}
-
 void CStackPanel::Impl::OnUpdateCurrent(const pm::CUpdateUIPtr& ui)
 {
     ui.SetEnabled(Current() != nullptr);
@@ -134,18 +108,6 @@ void CStackPanel::Impl::OnMoveDown()
 void CStackPanel::Impl::OnUpdateMoveDown(const pm::CUpdateUIPtr& ui)
 {
     ui.SetEnabled(Current() != nullptr && m_hoverIndex + 1 < static_cast<int>(m_tiles.size()));
-}
-
-void CStackPanel::Impl::OnUndock()
-{
-    CTileInfoPtr t = Current();
-    if (t && UndockChild(*t->wrapper))
-        RemovePanel(IndexOfWrapper(t->wrapper.get()));
-}
-
-void CStackPanel::Impl::OnUpdateUndock(const pm::CUpdateUIPtr& ui)
-{
-    ui.SetEnabled(Current() != nullptr && CanUndock());
 }
 
 // ---------------------------------------------------------------- drop target

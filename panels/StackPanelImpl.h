@@ -36,13 +36,12 @@ public:
     virtual void Arrange();
     virtual bool SupportsCaptionToggle() { return false; }
     virtual void ActivatePanel(int cookie);
-    virtual void HighlightPanel(int cookie);
     virtual void SetCaption(int cookie, const std::string& caption);
     virtual void DrawBackground(IGraphics* graphics, int cookie, const RECT* rect);
     virtual void SaveIfCreated();
     virtual bool SupportsAutoSize() { return false; }
     // IPanelParent::ArrangePanels of a child.
-    void ArrangePanels() { Arrange(); }
+    void ArrangePanels() override { Arrange(); }
 
     // Layout.
     int CaptionHeight() const;
@@ -86,16 +85,11 @@ public:
 
     // Commands of the stack.
     void OnNewPanel();
-    void OnRemovePanel();
-    void OnRenamePanel();
-    void OnPanelProperties();
     void OnUpdateCurrent(const pm::CUpdateUIPtr& ui);
     void OnMoveUp();
     void OnUpdateMoveUp(const pm::CUpdateUIPtr& ui);
     void OnMoveDown();
     void OnUpdateMoveDown(const pm::CUpdateUIPtr& ui);
-    void OnUndock();
-    void OnUpdateUndock(const pm::CUpdateUIPtr& ui);
 
 private:
     friend class CStackPanel;
@@ -107,12 +101,13 @@ private:
     int DropYOf(int index) override;
     void InsertDropped(const CPanelWrapperPtr& wrapper, int index) override;
     void RedrawTile(int index) override;
+    void RemoveChild(int index) override { RemovePanel(index); }
 
     std::vector<stacklayout::Placed> Placement() const;
     void MoveCurrent(int by);
     void StartHoverTimer();
     void DrawCaptionRow(IGraphics* graphics, const CTileInfo& tile, bool hovered, bool active);
-    void OnPaint();
+    void OnPaint() override;
 
     CStackPanel* m_owner;
     CConfig m_config;

@@ -40,22 +40,9 @@ STDMETHODIMP CStackPanel::Close()
     return S_OK;
 }
 
-STDMETHODIMP CStackPanel::Save(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot)
-{
-    return SaveEx(panelItem, settingsRoot, false);
-}
-
-STDMETHODIMP CStackPanel::Tick(BOOL minute, BOOL* heightChanged)
-{
-    const bool changed = m_impl && m_impl->Tick(pm::IsTrue(minute));
-    if (heightChanged)
-        *heightChanged = changed ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
-
 STDMETHODIMP CStackPanel::GetMinHeight(int* height)
 {
-    return AnswerInt(height, m_impl ? m_impl->MinHeight() : 0);
+    return Answer<int>(height, m_impl ? m_impl->MinHeight() : 0);
 }
 
 void CStackPanel::Init(CTilePanelCallback* callback, CPanelsManager* manager, bool)
@@ -63,12 +50,6 @@ void CStackPanel::Init(CTilePanelCallback* callback, CPanelsManager* manager, bo
     // The stack always creates its children in Create.
     m_callback = callback;
     m_manager = manager;
-}
-
-void CStackPanel::RemoveAll()
-{
-    if (m_impl)
-        m_impl->RemoveAll();
 }
 
 void CStackPanel::LoadPanels(IXmlNode*, IXmlNode*) {}
@@ -81,23 +62,6 @@ bool CStackPanel::AddPanel(const char*)
 bool CStackPanel::FindPanel(IPanel**, const char*)
 {
     return false;
-}
-
-STDMETHODIMP CStackPanel::SupportsCaptionToggle(VARIANT_BOOL* supported)
-{
-    return AnswerBool(supported, m_impl && m_impl->SupportsCaptionToggle());
-}
-
-STDMETHODIMP CStackPanel::SupportsAutoSize(VARIANT_BOOL* supported)
-{
-    return AnswerBool(supported, m_impl && m_impl->SupportsAutoSize());
-}
-
-STDMETHODIMP CStackPanel::SaveEx(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot, bool flag)
-{
-    if (m_impl)
-        m_impl->SaveEx(panelItem, settingsRoot, flag);
-    return S_OK;
 }
 
 pm::CCommandTargetBase* CStackPanel::GetCommandTarget()

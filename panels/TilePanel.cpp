@@ -565,12 +565,6 @@ DWORD CTilePanel::Impl::DragTile(const CPanelWrapperPtr& wrapper)
 
 void CTilePanel::Impl::ActivatePanel(int) {}
 
-void CTilePanel::Impl::HighlightPanel(int cookie)
-{
-    if (m_created)
-        SetHover(2, IndexOfCookie(cookie));
-}
-
 void CTilePanel::Impl::SetCaption(int cookie, const std::string& caption)
 {
     const int index = StoreCaption(cookie, caption);
@@ -600,17 +594,11 @@ LRESULT CTilePanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return result;
     switch (msg) {
     case WM_CREATE:
-        RegisterDragDrop(m_hWnd, false);
         if (!m_hint.Control() || !m_hint.Create(m_hWnd, true))
             return -1;
         return 0;
     case WM_DESTROY:
-        KillTimer(m_hWnd, kHoverTimer);
-        RevokeDragDrop();
         PMLOG << "TilePanel::OnDestroy\n";
-        return 0;
-    case WM_PAINT:
-        OnPaint();
         return 0;
     case WM_SIZE:
         if (LOWORD(lParam) != 0) {

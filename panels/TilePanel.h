@@ -77,11 +77,8 @@ public:
 typedef std::shared_ptr<CMode> CModePtr;
 
 class CTilePanel : public pm::CTextOutputParent,
-                   public comkit::Dispatch<IPanel>,
                    public CGroupPanelObject<CTilePanel>,
                    public pm::CCommandTargetChain,
-                   public IGroupPanel,
-                   public IPanelSaveEx,
                    public IScrollPanel,
                    public IPanelCommands {
 public:
@@ -110,19 +107,13 @@ public:
                         ICanvas* canvas, IXmlNode* configRoot, IXmlNode* panelConfig, IXmlNode* settingsRoot,
                         IXmlNode* panelSettings, INT cookie) override;
     STDMETHODIMP Close() override;
-    STDMETHODIMP Save(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot) override;
-    STDMETHODIMP Tick(BOOL minute, BOOL* heightChanged) override;
-    // IPanelWindow, IPanelNotification, IPanelEvent and IPanelParent: CGroupPanelObject.
+    // The rest of IPanel, IPanelWindow, IPanelNotification, IPanelEvent,
+    // IPanelParent and IPanelSaveEx: CGroupPanelObject.
     // IGroupPanel
     void Init(CTilePanelCallback* callback, CPanelsManager* manager, bool loadOnCreate) override;
-    void RemoveAll() override;
     void LoadPanels(IXmlNode* node, IXmlNode* settingsRoot) override;
     bool AddPanel(const char* panelClass) override;
     bool FindPanel(IPanel** panel, const char* panelClass) override;
-    STDMETHODIMP SupportsCaptionToggle(VARIANT_BOOL* supported) override;
-    STDMETHODIMP SupportsAutoSize(VARIANT_BOOL* supported) override;
-    // IPanelSaveEx
-    STDMETHODIMP SaveEx(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot, bool flag) override;
     // IScrollPanel
     STDMETHODIMP SetScrollPos(int pos) override;
     STDMETHODIMP GetScrollPos(int* pos) override;

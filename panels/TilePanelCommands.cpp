@@ -68,16 +68,6 @@ void CTilePanel::Impl::OnUpdateShowTitle(const pm::CUpdateUIPtr& ui)
     ui.SetChecked(t && t->wrapper->IsCaptionVisible());
 }
 
-void CTilePanel::Impl::OnRenamePanel()
-{
-    CTileInfoPtr t = Current();
-    if (!t || !RenameChild(*t->wrapper))
-        return;
-    ArrangePanels();
-    Save();
-    RedrawBand(IndexOfWrapper(t->wrapper.get()));
-}
-
 void CTilePanel::Impl::OnUpdateRenamePanel(const pm::CUpdateUIPtr& ui)
 {
     ui.SetEnabled(Current() != nullptr);
@@ -115,31 +105,10 @@ void CTilePanel::Impl::OnUpdateTogglePanel(const pm::CUpdateUIPtr& ui)
     ui.SetEnabled(t && t->wrapper->GetPolicy(PP_ALLOW_COLLAPSE));
 }
 
-void CTilePanel::Impl::OnRemovePanel()
-{
-    CTileInfoPtr t = Current();
-    if (!t)
-        return;
-    if (!t->wrapper->OnPanelEvent(PE_CANCLOSE, 0))
-        return;
-    const int index = IndexOfWrapper(t->wrapper.get());
-    if (index >= 0)
-        RemoveTile(index);
-}
-
 void CTilePanel::Impl::OnUpdateRemovePanel(const pm::CUpdateUIPtr& ui)
 {
     CTileInfoPtr t = Current();
     ui.SetEnabled(t && (t->wrapper->GetClassFlags() & (PF_OBLIGATORY_PANEL | PF_HIDDEN_PANEL)) == 0);
-}
-
-void CTilePanel::Impl::OnPanelProperties()
-{
-    if (CTileInfoPtr t = Current()) {
-        t->wrapper->ShowProperties(m_hWnd);
-        ArrangePanels();
-        Save();
-    }
 }
 
 void CTilePanel::Impl::OnUpdatePanelProperties(const pm::CUpdateUIPtr& ui)
@@ -201,19 +170,4 @@ void CTilePanel::Impl::OnUpdateMoveDown(const pm::CUpdateUIPtr& ui)
     const int i = m_hoverIndex;
     ui.SetEnabled(i >= 0 && i + 1 < static_cast<int>(m_tiles.size()) &&
                   m_tiles[i]->wrapper->GetPolicy(PP_ALLOW_MOVE));
-}
-
-void CTilePanel::Impl::OnUndock()
-{
-    CTileInfoPtr t = Current();
-    if (t && UndockChild(*t->wrapper)) {
-        const int index = IndexOfWrapper(t->wrapper.get());
-        if (index >= 0)
-            RemoveTile(index);
-    }
-}
-
-void CTilePanel::Impl::OnUpdateUndock(const pm::CUpdateUIPtr& ui)
-{
-    ui.SetEnabled(Current() != nullptr && CanUndock());
 }

@@ -39,10 +39,9 @@ public:
 
     // Window object operations the COM object forwards to.
     virtual void ActivatePanel(int cookie);
-    virtual void HighlightPanel(int cookie);
     virtual void SetCaption(int cookie, const std::string& caption);
     virtual void DrawBackground(IGraphics* graphics, int cookie, const RECT* rect);
-    virtual void ArrangePanels();
+    void ArrangePanels() override;
     virtual bool SupportsCaptionToggle() { return true; }
     virtual bool SupportsAutoSize() { return true; }
     virtual void DrawHintBackground(ITextOutput* hint, IGraphics* graphics);
@@ -93,15 +92,12 @@ public:
     void OnNewPanel();
     void OnShowTitle();
     void OnUpdateShowTitle(const pm::CUpdateUIPtr& ui);
-    void OnRenamePanel();
     void OnUpdateRenamePanel(const pm::CUpdateUIPtr& ui);
     void OnAutoFit();
     void OnUpdateAutoFit(const pm::CUpdateUIPtr& ui);
     void OnTogglePanel();
     void OnUpdateTogglePanel(const pm::CUpdateUIPtr& ui);
-    void OnRemovePanel();
     void OnUpdateRemovePanel(const pm::CUpdateUIPtr& ui);
-    void OnPanelProperties();
     void OnUpdatePanelProperties(const pm::CUpdateUIPtr& ui);
     void OnExpand();
     void OnUpdateExpand(const pm::CUpdateUIPtr& ui);
@@ -111,8 +107,6 @@ public:
     void OnUpdateMoveUp(const pm::CUpdateUIPtr& ui);
     void OnMoveDown();
     void OnUpdateMoveDown(const pm::CUpdateUIPtr& ui);
-    void OnUndock();
-    void OnUpdateUndock(const pm::CUpdateUIPtr& ui);
 
     // Menus: the context menu at a client point, the icon menu of a caption.
     void ShowContextMenu(POINT client);
@@ -125,7 +119,7 @@ private:
     void RedrawBand(int index);
     void FillGroupBackground(IGraphics* graphics, const RECT& skinRect, const RECT& target, int state);
     void DrawCaption(IGraphics* graphics, CTileInfo& tile, bool hovered);
-    void OnPaint();
+    void OnPaint() override;
     void OnHoverTimer() override;
     void PaintBand(HDC dc, int top, int bottom);
 
@@ -136,6 +130,7 @@ private:
     int DropYOf(int index) override;
     void InsertDropped(const CPanelWrapperPtr& wrapper, int index) override;
     void RedrawTile(int index) override { RedrawBand(index); }
+    void RemoveChild(int index) override { RemoveTile(index); }
     std::vector<RECT> TileRects() const;
 
     CTilePanel* m_owner;

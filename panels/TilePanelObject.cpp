@@ -46,40 +46,11 @@ STDMETHODIMP CTilePanel::Close()
     return S_OK;
 }
 
-STDMETHODIMP CTilePanel::Save(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot)
-{
-    return SaveEx(panelItem, settingsRoot, false);
-}
-
-STDMETHODIMP CTilePanel::Tick(BOOL minute, BOOL* heightChanged)
-{
-    const bool changed = m_impl && m_impl->Tick(pm::IsTrue(minute));
-    if (heightChanged)
-        *heightChanged = changed ? VARIANT_TRUE : VARIANT_FALSE;
-    return S_OK;
-}
-
 void CTilePanel::Init(CTilePanelCallback* callback, CPanelsManager* manager, bool loadOnCreate)
 {
     m_callback = callback;
     m_manager = manager;
     m_loadOnCreate = loadOnCreate;
-}
-
-STDMETHODIMP CTilePanel::SupportsCaptionToggle(VARIANT_BOOL* supported)
-{
-    return AnswerBool(supported, true);
-}
-
-STDMETHODIMP CTilePanel::SupportsAutoSize(VARIANT_BOOL* supported)
-{
-    return AnswerBool(supported, true);
-}
-
-void CTilePanel::RemoveAll()
-{
-    if (m_impl)
-        m_impl->RemoveAll();
 }
 
 void CTilePanel::LoadPanels(IXmlNode* node, IXmlNode* settingsRoot)
@@ -96,13 +67,6 @@ bool CTilePanel::AddPanel(const char* panelClass)
 bool CTilePanel::FindPanel(IPanel** panel, const char* panelClass)
 {
     return m_impl && m_impl->FindPanel(panel, panelClass);
-}
-
-STDMETHODIMP CTilePanel::SaveEx(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot, bool flag)
-{
-    if (m_impl)
-        m_impl->SaveEx(panelItem, settingsRoot, flag);
-    return S_OK;
 }
 
 STDMETHODIMP CTilePanel::SetScrollPos(int pos)
