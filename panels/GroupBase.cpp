@@ -37,6 +37,16 @@ void ToggleOwnFlag(IPanelConfig* config, IPanelParent* parent, HRESULT (STDMETHO
         parent->ArrangePanels();
 }
 
+// One of the host's services, held by its wrapper (empty when the host has none).
+template <class Ptr, class I>
+Ptr Service(IPelmora* pelmora, HRESULT (STDMETHODCALLTYPE IPelmora::*get)(I**))
+{
+    I* service = nullptr;
+    if (SUCCEEDED((pelmora->*get)(&service)) && service)
+        return Ptr::Adopt(service);
+    return Ptr();
+}
+
 }  // namespace
 
 int GroupMetric(const pm::CSkinManagerPtr& skins, int item, const char* name)
@@ -134,18 +144,10 @@ CGroupBase::CGroupBase(const char* logSource, IPanelParent* self, ICommandTarget
 {
     if (!pelmora)
         return;
-    IGlobalSettings* settings = nullptr;
-    if (SUCCEEDED(pelmora->GetGlobalSettings(&settings)) && settings)
-        m_settings = pm::CGlobalSettingsPtr::Adopt(settings);
-    ICommandManager* commands = nullptr;
-    if (SUCCEEDED(pelmora->GetCommandManager(&commands)) && commands)
-        m_commands = pm::CCommandManagerPtr::Adopt(commands);
-    ISkinManager* skins = nullptr;
-    if (SUCCEEDED(pelmora->GetSkinManager(&skins)) && skins)
-        m_skins = pm::CSkinManagerPtr::Adopt(skins);
-    ITranslator* translator = nullptr;
-    if (SUCCEEDED(pelmora->GetTranslator(&translator)) && translator)
-        m_translator = pm::CTranslatorPtr::Adopt(translator);
+    m_settings = Service<pm::CGlobalSettingsPtr>(pelmora, &IPelmora::GetGlobalSettings);
+    m_commands = Service<pm::CCommandManagerPtr>(pelmora, &IPelmora::GetCommandManager);
+    m_skins = Service<pm::CSkinManagerPtr>(pelmora, &IPelmora::GetSkinManager);
+    m_translator = Service<pm::CTranslatorPtr>(pelmora, &IPelmora::GetTranslator);
 }
 
 CGroupBase::~CGroupBase() {}
@@ -155,32 +157,42 @@ HRESULT CGroupBase::InvalidateInParent(INT hwnd, RECT* rect, BOOL erase)
     return m_parent ? m_parent->InvalidatePanel(hwnd, rect, erase) : S_OK;
 }
 
-bool CGroupBase::GroupMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result)
+bool CGroupBase::CreateGroupWindow(const char* className, WNDPROC procedure, HWND parent)
 {
-    result = 0;
+    KWindow::RegisterWindowClass(className, CS_GLOBALCLASS, procedure);
+    RECT client = {0, 0, 0, 0};
+    if (parent)
+        GetClientRect(parent, &client);
+    if (CreateEx(0, className, "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, parent, nullptr))
+        return true;
+    GROUPLOG << m_logSource << ": the window cannot be created" << std::endl;
+    return false;
+}
+
+LRESULT CGroupBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
     switch (msg) {
     case WM_CREATE:
         RegisterDragDrop(m_hWnd, false);
-        return false;  // the group goes on with its own
+        break;  // the group goes on with its own
     case WM_DESTROY:
         KillTimer(m_hWnd, kGroupHoverTimer);
         RevokeDragDrop();
-        return false;
+        break;
     case WM_PAINT:
         OnPaint();
-        return true;
+        return 0;
     case WM_PRINTCLIENT: {
         RECT client;
         GetClientRect(m_hWnd, &client);
         Paint(reinterpret_cast<HDC>(wParam), client);
-        return true;
+        return 0;
     }
     case WM_ERASEBKGND:
-        result = 1;
-        return true;
+        return 1;
     case WM_CONTEXTMENU: {
         if (!m_created)
-            return true;
+            return 0;
         POINT p;
         GetCursorPos(&p);
         if (lParam != -1) {  // -1: from the keyboard, at the cursor
@@ -189,23 +201,20 @@ bool CGroupBase::GroupMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& r
         }
         ScreenToClient(m_hWnd, &p);
         OnContextMenu(p);
-        return true;
+        return 0;
     }
     case WM_MEASUREITEM:
-        result = OnMeasureMenu(wParam, lParam);
-        return true;
+        return OnMeasureMenu(wParam, lParam);
     case WM_DRAWITEM:
-        result = OnDrawMenu(wParam, lParam);
-        return true;
+        return OnDrawMenu(wParam, lParam);
     case WM_MENUCHAR:
-        result = OnMenuChar(wParam, lParam);
-        return true;
+        return OnMenuChar(wParam, lParam);
     case WM_TIMER:
         if (wParam == kGroupHoverTimer)
             OnHoverTimer();
-        return true;
+        return 0;
     }
-    return false;
+    return OwnMessage(msg, wParam, lParam);
 }
 
 int CGroupBase::Setting(int param) const

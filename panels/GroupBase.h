@@ -115,8 +115,13 @@ protected:
                CPanelsManager* manager);
     virtual ~CGroupBase();
 
-    // The messages every group window handles alike; true when handled.
-    bool GroupMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    // The window of the registered class over the parent's client rectangle;
+    // false (and logged) when it cannot be made.
+    bool CreateGroupWindow(const char* className, WNDPROC procedure, HWND parent);
+    // The messages every group window handles alike; the rest go to OwnMessage.
+    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    // The group's own messages (default processing for the rest).
+    virtual LRESULT OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam) = 0;
     // A right-click at a client point (only once the children are there).
     virtual void OnContextMenu(POINT client) = 0;
     // WM_PAINT: the update region painted double-buffered.

@@ -53,12 +53,7 @@ CStackPanel::Impl::~Impl()
 
 bool CStackPanel::Impl::CreateWindowIn(HWND parent)
 {
-    KWindow::RegisterWindowClass(kStackWindowClass, CS_GLOBALCLASS, KWindowClass<CStackPanel::Impl>::WndProc);
-    RECT client = {0, 0, 0, 0};
-    if (parent)
-        GetClientRect(parent, &client);
-    return CreateEx(0, kStackWindowClass, "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, parent,
-                    nullptr) != nullptr;
+    return CreateGroupWindow(kStackWindowClass, KWindowClass<CStackPanel::Impl>::WndProc, parent);
 }
 
 // ---------------------------------------------------------------- layout
@@ -338,11 +333,8 @@ void CStackPanel::Impl::AddNewChild(const CPanelWrapperPtr& wrapper)
 
 // ---------------------------------------------------------------- window procedure
 
-LRESULT CStackPanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CStackPanel::Impl::OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = 0;
-    if (GroupMessage(msg, wParam, lParam, result))
-        return result;
     switch (msg) {
     case WM_DESTROY:
         m_hoverTimer = false;

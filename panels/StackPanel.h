@@ -58,10 +58,10 @@ public:
         COMKIT_INTERFACE_AS(IDispatch, IPanel)
     COMKIT_END_MAP()
 
-    CStackPanel();
-    virtual ~CStackPanel();
+    CStackPanel() = default;
+    virtual ~CStackPanel();  // the window object goes with it
 
-    // IPanel
+    // IPanel: Create builds the window object and the children at once.
     STDMETHODIMP Create(INT hwndParent, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config,
                         ICanvas* canvas, IXmlNode* configRoot, IXmlNode* panelConfig, IXmlNode* settingsRoot,
                         IXmlNode* panelSettings, INT cookie) override;
@@ -79,10 +79,10 @@ public:
     pm::CCommandTargetBase* GetCommandTarget() override;
 
     // The window object (null before Create); for the host and tests.
-    Impl* GetImpl() const { return m_impl; }
+    Impl* GetImpl() const { return m_impl.get(); }
 
 private:
-    Impl* m_impl = nullptr;
+    std::unique_ptr<Impl> m_impl;
     CTilePanelCallback* m_callback = nullptr;
     CPanelsManager* m_manager = nullptr;
 };

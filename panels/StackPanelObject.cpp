@@ -6,24 +6,17 @@ using namespace stackpanel;
 
 // ---------------------------------------------------------------- the COM object
 
-CStackPanel::CStackPanel() {}
-
-CStackPanel::~CStackPanel()
-{
-    delete m_impl;
-}
+CStackPanel::~CStackPanel() = default;
 
 STDMETHODIMP CStackPanel::Create(INT hwndParent, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config,
                                  ICanvas*, IXmlNode*, IXmlNode*, IXmlNode* settingsRoot, IXmlNode* panelSettings,
                                  INT cookie)
 {
-    delete m_impl;
-    m_impl = nullptr;
-    m_impl = new Impl(this, pelmora, parent, config, panelSettings, cookie, m_callback, m_manager);
-    if (!m_impl->CreateWindowIn(reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent)))) {
-        PMLOG << "StackPanel: the window cannot be created" << std::endl;
+    // A new window object for every creation; the children always come with it.
+    m_impl.reset();
+    m_impl.reset(new Impl(this, pelmora, parent, config, panelSettings, cookie, m_callback, m_manager));
+    if (!m_impl->CreateWindowIn(reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent))))
         return E_FAIL;
-    }
     m_impl->CreateChildren(settingsRoot, panelSettings);
     m_impl->SetCreated();
     m_impl->Arrange();
@@ -66,7 +59,7 @@ bool CStackPanel::FindPanel(IPanel**, const char*)
 
 pm::CCommandTargetBase* CStackPanel::GetCommandTarget()
 {
-    return m_impl;
+    return m_impl.get();
 }
 
 HRESULT CreateStackPanel(IPanel** panel)

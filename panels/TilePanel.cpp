@@ -189,12 +189,7 @@ CTilePanel::Impl::~Impl()
 
 bool CTilePanel::Impl::CreateWindowIn(HWND parent)
 {
-    KWindow::RegisterWindowClass(kTileWindowClass, CS_GLOBALCLASS, KWindowClass<CTilePanel::Impl>::WndProc);
-    RECT client = {0, 0, 0, 0};
-    if (parent)
-        GetClientRect(parent, &client);
-    return CreateEx(0, kTileWindowClass, "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, parent,
-                    nullptr) != nullptr;
+    return CreateGroupWindow(kTileWindowClass, KWindowClass<CTilePanel::Impl>::WndProc, parent);
 }
 
 pm::CGlobalSettingsPtr CTilePanel::Impl::Settings() const
@@ -587,11 +582,8 @@ void CTilePanel::Impl::NewPanel()
 
 // ---------------------------------------------------------------- window procedure
 
-LRESULT CTilePanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CTilePanel::Impl::OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    LRESULT result = 0;
-    if (GroupMessage(msg, wParam, lParam, result))
-        return result;
     switch (msg) {
     case WM_CREATE:
         if (!m_hint.Control() || !m_hint.Create(m_hWnd, true))

@@ -35,7 +35,7 @@ public:
 
     // The window over the parent's client rectangle; false when it cannot be made.
     bool CreateWindowIn(HWND parent);
-    LRESULT WindowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    LRESULT OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     // Window object operations the COM object forwards to.
     virtual void ActivatePanel(int cookie);

@@ -21,10 +21,8 @@ STDMETHODIMP CTilePanel::Create(INT hwndParent, IPelmora* pelmora, IPanelParent*
     delete m_impl;
     m_impl = nullptr;
     m_impl = new Impl(this, pelmora, parent, config, panelSettings, cookie, m_callback, m_manager, m_loadOnCreate);
-    if (!m_impl->CreateWindowIn(reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent)))) {
-        PMLOG << "TilePanel: the window cannot be created" << std::endl;
+    if (!m_impl->CreateWindowIn(reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent))))
         return E_FAIL;
-    }
     if (m_loadOnCreate) {
         if (panelSettings)
             m_impl->CreateChildren(settingsRoot, panelSettings);

@@ -5,23 +5,14 @@
 #include <gtest/gtest.h>
 #include <string>
 #include "StackLayout.h"
+#include "pmrect.h"
 
 using namespace stacklayout;
 
+using pmtest::ExpectRect;
+using pmtest::R;
+
 namespace {
-
-RECT R(int l, int t, int r, int b)
-{
-    return RECT{l, t, r, b};
-}
-
-void ExpectRect(const RECT& e, const RECT& a, const std::string& what)
-{
-    EXPECT_EQ(e.left, a.left) << what;
-    EXPECT_EQ(e.top, a.top) << what;
-    EXPECT_EQ(e.right, a.right) << what;
-    EXPECT_EQ(e.bottom, a.bottom) << what;
-}
 
 const int h = 18;
 

@@ -499,10 +499,8 @@ TEST(StackWindow, DropsFollowTheTokenRule)
     IDropTarget* target = impl->GetDropTarget();
     ASSERT_TRUE(target);
     const std::string own = PanelDragText(*impl->Tiles()[1]->wrapper);
-    std::string foreign = own;
-    const size_t at = foreign.find(PanelDragToken());
-    ASSERT_NE(std::string::npos, at);
-    foreign.replace(at, PanelDragToken().size(), "someone-else");
+    const std::string foreign = ForeignDragText(own);
+    ASSERT_NE(own, foreign);
     const int bottom = impl->Tiles()[1]->captionRect.bottom - 1;
     const CPanelWrapperPtr red = impl->Tiles()[0]->wrapper, green = impl->Tiles()[1]->wrapper;
 
@@ -522,16 +520,7 @@ TEST(StackWindow, DropsFollowTheTokenRule)
         impl->AnimateTo(0);
         rig.settings->ints[LOCK_WINDOW] = c.prep == kLocked ? 1 : 0;
         impl->SetDragIndex(c.prep == kDragFirst ? 0 : -1);
-        POINT p = {20, c.y};
-        ClientToScreen(impl->GetHwnd(), &p);
-        CDataObject* data = new CDataObject();
-        data->CacheData(GetPanelClipboardFormat(), TextToGlobal(c.text));
-        DWORD effect = DROPEFFECT_MOVE | DROPEFFECT_COPY;
-        target->DragEnter(data, c.keys, POINTL{p.x, p.y}, &effect);
-        effect = DROPEFFECT_MOVE | DROPEFFECT_COPY;
-        target->Drop(data, c.keys, POINTL{p.x, p.y}, &effect);
-        data->Release();
-        EXPECT_EQ(c.effect, effect) << c.what;
+        EXPECT_EQ(c.effect, DropText(target, impl->GetHwnd(), POINT{20, c.y}, c.text, c.keys)) << c.what;
         EXPECT_EQ(c.count, impl->Tiles().size()) << c.what;
         if (c.count == 3) {
             const int index = c.y == 1 ? 0 : 2;

@@ -117,6 +117,29 @@ std::string Rig::SaveText()
     return SaveTile()->SaveToString(0);
 }
 
+std::string ForeignDragText(const std::string& own)
+{
+    std::string foreign = own;
+    const size_t at = foreign.find(PanelDragToken());
+    if (at != std::string::npos)
+        foreign.replace(at, PanelDragToken().size(), "someone-else");
+    return foreign;
+}
+
+DWORD DropText(IDropTarget* target, HWND window, POINT client, const std::string& text, DWORD keys)
+{
+    POINT p = client;
+    ClientToScreen(window, &p);
+    CDataObject* data = new CDataObject();
+    data->CacheData(GetPanelClipboardFormat(), TextToGlobal(text));
+    DWORD effect = DROPEFFECT_MOVE | DROPEFFECT_COPY;
+    target->DragEnter(data, keys, POINTL{p.x, p.y}, &effect);
+    effect = DROPEFFECT_MOVE | DROPEFFECT_COPY;
+    target->Drop(data, keys, POINTL{p.x, p.y}, &effect);
+    data->Release();
+    return effect;
+}
+
 std::vector<std::string> ChildClasses(const IXmlElementPtr& element)
 {
     std::vector<std::string> out;

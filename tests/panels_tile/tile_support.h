@@ -69,6 +69,12 @@ struct Rig {
     CTilePanel* tile = nullptr;
 };
 
+// Drag data as another program would make it: the same text with another token.
+std::string ForeignDragText(const std::string& own);
+// Drags text over a client point of window and drops it there through target
+// (the window's drop target); the effect of the drop.
+DWORD DropText(IDropTarget* target, HWND window, POINT client, const std::string& text, DWORD keys);
+
 // The "class" attributes of the element's "panel" children, in order.
 std::vector<std::string> ChildClasses(const IXmlElementPtr& element);
 
