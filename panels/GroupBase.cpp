@@ -1,5 +1,6 @@
 #include "GroupBase.h"
 #include <pmutils/Display.h>
+#include <climits>
 #include <pmutils/DragDrop.h>
 #include <pmutils/Log.h>
 #include "BstrConv.h"
@@ -8,6 +9,7 @@
 #include "GraphicsPtr.h"
 #include "PanelsManager.h"
 #include "RenamePanelDlg.h"
+#include "StackLayout.h"
 #include "TileLayout.h"
 #include "XmlNode.h"
 #include "XmlNodeConfigStore.h"
@@ -65,6 +67,45 @@ CGraphicsShift::~CGraphicsShift()
 {
     if (Gdiplus::Graphics* g = pm::GetGdiGraphics(m_graphics))
         g->TranslateTransform(static_cast<Gdiplus::REAL>(m_dx), static_cast<Gdiplus::REAL>(m_dy));
+}
+
+CGroupSlide::CGroupSlide(HWND window) : m_window(window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    m_dc = GetDC(window);
+    m_before = CreateCompatibleDC(m_dc);
+    m_after = CreateCompatibleDC(m_dc);
+    m_beforeBitmap = CreateCompatibleBitmap(m_dc, client.right, client.bottom);
+    m_afterBitmap = CreateCompatibleBitmap(m_dc, client.right, client.bottom);
+    m_oldBefore = SelectObject(m_before, m_beforeBitmap);
+    m_oldAfter = SelectObject(m_after, m_afterBitmap);
+}
+
+CGroupSlide::~CGroupSlide()
+{
+    SelectObject(m_before, m_oldBefore);
+    SelectObject(m_after, m_oldAfter);
+    DeleteObject(m_beforeBitmap);
+    DeleteObject(m_afterBitmap);
+    DeleteDC(m_before);
+    DeleteDC(m_after);
+    ReleaseDC(m_window, m_dc);
+}
+
+void CGroupSlide::Run(int from, int to, int d, const std::function<void(HDC, int)>& draw)
+{
+    const DWORD start = GetTickCount();
+    int last = INT_MIN;
+    for (DWORD elapsed = 0; elapsed < static_cast<DWORD>(d); elapsed = GetTickCount() - start) {
+        const int position = stacklayout::AnimationPosition(from, to, elapsed, d);
+        if (position == last) {
+            Sleep(5);
+            continue;
+        }
+        last = position;
+        draw(m_dc, position);
+    }
 }
 
 void DrawControlBackgroundOf(IGraphics* graphics, HWND child, HWND control,
@@ -204,11 +245,11 @@ LRESULT CGroupBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_MEASUREITEM:
-        return OnMeasureMenu(wParam, lParam);
     case WM_DRAWITEM:
-        return OnDrawMenu(wParam, lParam);
-    case WM_MENUCHAR:
-        return OnMenuChar(wParam, lParam);
+    case WM_MENUCHAR:  // the command images of the menus
+        return msg == WM_MEASUREITEM ? OnMeasureMenu(wParam, lParam)
+               : msg == WM_DRAWITEM  ? OnDrawMenu(wParam, lParam)
+                                     : OnMenuChar(wParam, lParam);
     case WM_TIMER:
         if (wParam == kGroupHoverTimer)
             OnHoverTimer();

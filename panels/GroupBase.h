@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 #include "BstrConv.h"
+#include "CommandTarget.h"
 #include "MainWndCallbacks.h"
 #include "PanelDrag.h"
 #include "PanelWrapper.h"
@@ -55,6 +56,28 @@ public:
 private:
     IGraphics* m_graphics;
     int m_dx, m_dy;
+};
+
+// A sliding change of a group window: the group painted before and after the
+// change into two pictures of the client size, then bands of both copied
+// straight onto the window while an edge moves (nothing is repainted meanwhile).
+class CGroupSlide {
+public:
+    explicit CGroupSlide(HWND window);
+    ~CGroupSlide();
+    CGroupSlide(const CGroupSlide&) = delete;
+    CGroupSlide& operator=(const CGroupSlide&) = delete;
+    HDC Before() const { return m_before; }
+    HDC After() const { return m_after; }
+    // Moves the edge from one y to another in d milliseconds (sleeping 5 ms
+    // while it stands still); draw copies the bands onto the window DC.
+    void Run(int from, int to, int d, const std::function<void(HDC window, int position)>& draw);
+
+private:
+    HWND m_window;
+    HDC m_dc, m_before, m_after;
+    HBITMAP m_beforeBitmap, m_afterBitmap;
+    HGDIOBJ m_oldBefore, m_oldAfter;
 };
 
 // The background under a control of a child: the control's rectangle in the
@@ -95,6 +118,13 @@ public:
     int GetHoverPart() const { return m_hoverPart; }
     int GetDragIndex() const { return m_dragIndex; }
     bool IsCreated() const { return m_created; }
+    // Commands of the group's place in its parent group (AddGroupCommands).
+    void OnGroupShowTitle();
+    void OnUpdateGroupShowTitle(const pm::CUpdateUIPtr& ui);
+    void OnGroupAutoFit();
+    void OnUpdateGroupAutoFit(const pm::CUpdateUIPtr& ui);
+    void OnGroupAutoExpand();
+    void OnUpdateGroupAutoExpand(const pm::CUpdateUIPtr& ui);
     // IPanelParent::InvalidatePanel of a child: passed on to the group's own parent.
     HRESULT InvalidateInParent(INT hwnd, RECT* rect, BOOL erase);
 
@@ -165,15 +195,8 @@ protected:
     // Appends, updates, translates, tracks and dispatches; takes the menu.
     void ShowGroupMenu(HMENU menu, POINT client, const std::vector<std::string>& names, ICommandTarget* panelTarget);
 
-    // The group's place in its parent group.
     void UpdateOwnFlag(const pm::CUpdateUIPtr& ui, bool captionToggle,
                        HRESULT (STDMETHODCALLTYPE IPanelConfig::*get)(BOOL*));
-    void OnGroupShowTitle();
-    void OnUpdateGroupShowTitle(const pm::CUpdateUIPtr& ui);
-    void OnGroupAutoFit();
-    void OnUpdateGroupAutoFit(const pm::CUpdateUIPtr& ui);
-    void OnGroupAutoExpand();
-    void OnUpdateGroupAutoExpand(const pm::CUpdateUIPtr& ui);
     // The Rename dialog for a child; true when its caption changed (and shows).
     bool RenameChild(CPanelWrapper& wrapper);
     // Hands the child to the main window as an undocked panel; true when it took it.
@@ -431,6 +454,16 @@ protected:
     std::vector<TilePtr> m_tiles;
     std::vector<IXmlElementPtr> m_keptBefore;  // kept elements ahead of the first tile
 };
+
+// The commands "group.showtitle", "group.autofit" and "group.autoexpand" in a
+// group's command table: they act on its own place in its parent group.
+template <class Group>
+void AddGroupCommands(pm::CCommandTargetImplBase<Group>& table)
+{
+    table.AddCommand("group.showtitle", &Group::OnGroupShowTitle, &Group::OnUpdateGroupShowTitle);
+    table.AddCommand("group.autofit", &Group::OnGroupAutoFit, &Group::OnUpdateGroupAutoFit);
+    table.AddCommand("group.autoexpand", &Group::OnGroupAutoExpand, &Group::OnUpdateGroupAutoExpand);
+}
 
 // What the COM objects of the groups answer alike, forwarded to their window
 // object (Owner::GetImpl(), null before IPanel::Create): saving and ticking,

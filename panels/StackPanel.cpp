@@ -1,6 +1,5 @@
 #include "StackPanelImpl.h"
 #include <pmutils/Log.h>
-#include <climits>
 #include "CaptionIcons.h"
 #include "GraphicsPtr.h"
 #include "PanelsManager.h"
@@ -33,9 +32,7 @@ CStackPanel::Impl::Impl(CStackPanel* owner, IPelmora* pelmora, IPanelParent* par
     AddCommand("removepanel", &Impl::OnRemovePanel, &Impl::OnUpdateCurrent);
     AddCommand("renamepanel", &Impl::OnRenamePanel, &Impl::OnUpdateCurrent);
     AddCommand("panelproperties", &Impl::OnPanelProperties, &Impl::OnUpdateCurrent);
-    AddCommand("group.showtitle", &Impl::OnGroupShowTitle, &Impl::OnUpdateGroupShowTitle);
-    AddCommand("group.autofit", &Impl::OnGroupAutoFit, &Impl::OnUpdateGroupAutoFit);
-    AddCommand("group.autoexpand", &Impl::OnGroupAutoExpand, &Impl::OnUpdateGroupAutoExpand);
+    AddGroupCommands<Impl>(*this);
     AddCommand("moveup", &Impl::OnMoveUp, &Impl::OnUpdateMoveUp);
     AddCommand("movedown", &Impl::OnMoveDown, &Impl::OnUpdateMoveDown);
     AddCommand("undock", &Impl::OnUndock, &Impl::OnUpdateUndock);
@@ -182,40 +179,20 @@ void CStackPanel::Impl::AnimateTo(int index)
     }
     RECT client;
     GetClientRect(m_hWnd, &client);
-    HDC window = GetDC(m_hWnd);
-    HDC beforeDc = CreateCompatibleDC(window), afterDc = CreateCompatibleDC(window);
-    HBITMAP beforeBmp = CreateCompatibleBitmap(window, client.right, client.bottom);
-    HBITMAP afterBmp = CreateCompatibleBitmap(window, client.right, client.bottom);
-    HGDIOBJ oldBefore = SelectObject(beforeDc, beforeBmp), oldAfter = SelectObject(afterDc, afterBmp);
-
-    Paint(beforeDc, client);
+    CGroupSlide slide(m_hWnd);
+    Paint(slide.Before(), client);
     const bool up = index < old;
     const int y0 = m_tiles[index]->captionRect.bottom;
     const int oldBottom = m_tiles[old]->bodyRect.bottom;
     m_activeIndex = index;
     Arrange();
-    Paint(afterDc, client);
+    Paint(slide.After(), client);
     const int y1 = up ? m_tiles[index]->bodyRect.bottom : m_tiles[index]->captionRect.top;
-
-    const DWORD start = GetTickCount();
-    int last = INT_MIN;
-    for (DWORD elapsed = 0; elapsed < static_cast<DWORD>(d); elapsed = GetTickCount() - start) {
-        const int position = stacklayout::AnimationPosition(y0, y1, elapsed, d);
-        if (position == last) {
-            Sleep(5);
-            continue;
-        }
-        last = position;
+    slide.Run(y0, y1, d, [&](HDC window, int position) {
         for (const stacklayout::Band& b : stacklayout::AnimationBands(up, position, y0, y1, oldBottom, client.bottom))
-            BitBlt(window, 0, b.y, client.right, b.height, b.fromAfter ? afterDc : beforeDc, 0, b.srcY, SRCCOPY);
-    }
-    SelectObject(beforeDc, oldBefore);
-    SelectObject(afterDc, oldAfter);
-    DeleteObject(beforeBmp);
-    DeleteObject(afterBmp);
-    DeleteDC(beforeDc);
-    DeleteDC(afterDc);
-    ReleaseDC(m_hWnd, window);
+            BitBlt(window, 0, b.y, client.right, b.height, b.fromAfter ? slide.After() : slide.Before(), 0, b.srcY,
+                   SRCCOPY);
+    });
     m_lastSwitch = GetTickCount();
 }
 

@@ -152,9 +152,7 @@ CTilePanel::Impl::Impl(CTilePanel* owner, IPelmora* pelmora, IPanelParent* paren
     AddCommand("togglepanel", &Impl::OnTogglePanel, &Impl::OnUpdateTogglePanel);
     AddCommand("removepanel", &Impl::OnRemovePanel, &Impl::OnUpdateRemovePanel);
     AddCommand("panelproperties", &Impl::OnPanelProperties, &Impl::OnUpdatePanelProperties);
-    AddCommand("group.showtitle", &Impl::OnGroupShowTitle, &Impl::OnUpdateGroupShowTitle);
-    AddCommand("group.autofit", &Impl::OnGroupAutoFit, &Impl::OnUpdateGroupAutoFit);
-    AddCommand("group.autoexpand", &Impl::OnGroupAutoExpand, &Impl::OnUpdateGroupAutoExpand);
+    AddGroupCommands<Impl>(*this);
     AddCommand("expand", &Impl::OnExpand, &Impl::OnUpdateExpand);
     AddCommand("collapse", &Impl::OnCollapse, &Impl::OnUpdateCollapse);
     AddCommand("moveup", &Impl::OnMoveUp, &Impl::OnUpdateMoveUp);
@@ -414,41 +412,21 @@ void CTilePanel::Impl::Animate(int index, bool expand)
     }
     RECT client;
     GetClientRect(m_hWnd, &client);
-    HDC window = GetDC(m_hWnd);
-    HDC beforeDc = CreateCompatibleDC(window), afterDc = CreateCompatibleDC(window);
-    HBITMAP beforeBmp = CreateCompatibleBitmap(window, client.right, client.bottom);
-    HBITMAP afterBmp = CreateCompatibleBitmap(window, client.right, client.bottom);
-    HGDIOBJ oldBefore = SelectObject(beforeDc, beforeBmp), oldAfter = SelectObject(afterDc, afterBmp);
-
+    CGroupSlide slide(m_hWnd);
     const int top = tile->tileRect.top;
     const int b0 = tile->tileRect.bottom;
-    Paint(beforeDc, RECT{0, top, client.right, expand ? client.bottom : std::min<int>(client.bottom, b0 + 10)});
+    Paint(slide.Before(),
+          RECT{0, top, client.right, expand ? client.bottom : std::min<int>(client.bottom, b0 + 10)});
     tile->wrapper->Expand(expand);
     ArrangePanels();
     const int b1 = tile->tileRect.bottom;
-    Paint(afterDc, RECT{0, top, client.right, expand ? std::min<int>(client.bottom, b1 + 10) : client.bottom});
-
-    const DWORD start = GetTickCount();
-    int last = -1;
-    for (DWORD elapsed = 0; elapsed < static_cast<DWORD>(d); elapsed = GetTickCount() - start) {
-        const int position = b0 + MulDiv(b1 - b0, static_cast<int>(elapsed), d);
-        if (position == last) {
-            Sleep(5);
-            continue;
-        }
-        last = position;
-        HDC upper = expand ? afterDc : beforeDc;
-        HDC lower = expand ? beforeDc : afterDc;
+    Paint(slide.After(), RECT{0, top, client.right, expand ? std::min<int>(client.bottom, b1 + 10) : client.bottom});
+    slide.Run(b0, b1, d, [&](HDC window, int position) {
+        HDC upper = expand ? slide.After() : slide.Before();
+        HDC lower = expand ? slide.Before() : slide.After();
         BitBlt(window, 0, top, client.right, position - top, upper, 0, top, SRCCOPY);
         BitBlt(window, 0, position, client.right, client.bottom - position, lower, 0, expand ? b0 : b1, SRCCOPY);
-    }
-    SelectObject(beforeDc, oldBefore);
-    SelectObject(afterDc, oldAfter);
-    DeleteObject(beforeBmp);
-    DeleteObject(afterBmp);
-    DeleteDC(beforeDc);
-    DeleteDC(afterDc);
-    ReleaseDC(m_hWnd, window);
+    });
 }
 
 void CTilePanel::Impl::RemoveTile(int index)

@@ -459,23 +459,26 @@ TEST(HostObject, BuiltInPanelRecords)
     EXPECT_EQ(CPanelCreator::IconText(6), ",254,6");
 }
 
-// The tile panel exists; the other container panels are not built yet: their
-// classes answer E_FAIL and hand out nothing, as does a class of no creator.
+// The tile and stack panels exist; the other container panels are not built
+// yet: their classes answer E_FAIL and hand out nothing, as does a class of no
+// creator.
 TEST(PanelCreator, BuiltInClassesFailWhileTheirPanelsAreMissing)
 {
     HostPtr host = BareHost();
-    for (const char* name : {"stack", "perfmon", "popup", "clock"}) {
+    for (const char* name : {"perfmon", "popup", "clock"}) {
         IPanel* panel = reinterpret_cast<IPanel*>(1);
         EXPECT_EQ(host->CreatePanel(&panel, Bstr(name)), E_FAIL) << name;
         EXPECT_EQ(panel, nullptr) << name;
     }
-    IPanel* tile = nullptr;
-    EXPECT_EQ(host->CreatePanel(&tile, Bstr("TILE")), S_OK);
-    ASSERT_NE(tile, nullptr);
-    IGroupPanel* group = nullptr;
-    EXPECT_EQ(tile->QueryInterface(__uuidof(IGroupPanel), reinterpret_cast<void**>(&group)), S_OK);
-    if (group) group->Release();
-    tile->Release();
+    for (const char* name : {"TILE", "Stack"}) {
+        IPanel* made = nullptr;
+        EXPECT_EQ(host->CreatePanel(&made, Bstr(name)), S_OK) << name;
+        ASSERT_NE(made, nullptr) << name;
+        IGroupPanel* group = nullptr;
+        EXPECT_EQ(made->QueryInterface(__uuidof(IGroupPanel), reinterpret_cast<void**>(&group)), S_OK) << name;
+        if (group) group->Release();
+        made->Release();
+    }
 }
 
 class PanelCreatorMatch : public ::testing::Test {

@@ -495,14 +495,15 @@ TEST(StackWindow, DropsFollowTheTokenRule)
     CStackPanel* stack = MakeStack(rig, StackXml({"redpanel", "greenpanel"}, 0));
     ASSERT_TRUE(stack);
     CStackPanel::Impl* impl = stack->GetImpl();
-    ShowWindow(rig.owner, SW_SHOWNOACTIVATE);
-    IDropTarget* target = impl->GetDropTarget();
-    ASSERT_TRUE(target);
-    const std::string own = PanelDragText(*impl->Tiles()[1]->wrapper);
+    const CPanelWrapperPtr red = impl->Tiles()[0]->wrapper, green = impl->Tiles()[1]->wrapper;
+    // Data of this process, and the same with another process's token.
+    const std::string own = PanelDragText(*green);
     const std::string foreign = ForeignDragText(own);
     ASSERT_NE(own, foreign);
     const int bottom = impl->Tiles()[1]->captionRect.bottom - 1;
-    const CPanelWrapperPtr red = impl->Tiles()[0]->wrapper, green = impl->Tiles()[1]->wrapper;
+    ShowWindow(rig.owner, SW_SHOWNOACTIVATE);
+    IDropTarget* target = impl->GetDropTarget();
+    ASSERT_TRUE(target);
 
     enum Prep { kNone, kDragFirst, kLocked };
     struct Case { const char* what; std::string text; Prep prep; DWORD keys; int y; DWORD effect; size_t count; } cases[] = {
@@ -578,28 +579,17 @@ TEST(StackWindow, PaintsTheShownChildBetweenTheRows)
     CStackPanel::Impl* impl = stack->GetImpl();
     ShowWindow(rig.owner, SW_SHOWNOACTIVATE);
     UpdateWindow(rig.owner);
-    RECT client;
-    GetClientRect(impl->GetHwnd(), &client);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageA(impl->GetHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const Printed picture(impl->GetHwnd());
     const POINT body = Middle(impl->Tiles()[1]->bodyRect);
-    EXPECT_EQ(RGB(30, 40, 220), GetPixel(dc, body.x, body.y)) << "the shown (blue) child";
+    EXPECT_EQ(RGB(30, 40, 220), picture.At(body.x, body.y)) << "the shown (blue) child";
     for (int i : {0, 1, 2}) {
         const POINT row = Middle(impl->Tiles()[i]->captionRect);
-        const COLORREF c = GetPixel(dc, row.x, row.y);
+        const COLORREF c = picture.At(row.x, row.y);
         EXPECT_NE(RGB(30, 40, 220), c) << "caption row " << i;
         EXPECT_NE(RGB(220, 30, 30), c) << "caption row " << i;
     }
-    EXPECT_NE(GetPixel(dc, 5, impl->Tiles()[0]->captionRect.top + 9),
-              GetPixel(dc, 5, impl->Tiles()[1]->captionRect.top + 9))
+    EXPECT_NE(picture.At(5, impl->Tiles()[0]->captionRect.top + 9), picture.At(5, impl->Tiles()[1]->captionRect.top + 9))
         << "the shown child's row has a look of its own";
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
     pmtest::Pump(300);
     EXPECT_TRUE(pmtest::SaveScreenshot(pmtest::BuildDir() + "\\stack_panel.png", rig.owner));
 }

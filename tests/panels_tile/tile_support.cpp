@@ -140,6 +140,25 @@ DWORD DropText(IDropTarget* target, HWND window, POINT client, const std::string
     return effect;
 }
 
+Printed::Printed(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    HDC screen = GetDC(nullptr);
+    m_dc = CreateCompatibleDC(screen);
+    m_bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    m_old = SelectObject(m_dc, m_bitmap);
+    SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_dc), PRF_CLIENT);
+}
+
+Printed::~Printed()
+{
+    SelectObject(m_dc, m_old);
+    DeleteObject(m_bitmap);
+    DeleteDC(m_dc);
+}
+
 std::vector<std::string> ChildClasses(const IXmlElementPtr& element)
 {
     std::vector<std::string> out;

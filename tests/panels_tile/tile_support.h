@@ -75,6 +75,21 @@ std::string ForeignDragText(const std::string& own);
 // (the window's drop target); the effect of the drop.
 DWORD DropText(IDropTarget* target, HWND window, POINT client, const std::string& text, DWORD keys);
 
+// What a window paints into a memory picture of its client size (WM_PRINTCLIENT).
+class Printed {
+public:
+    explicit Printed(HWND window);
+    ~Printed();
+    Printed(const Printed&) = delete;
+    Printed& operator=(const Printed&) = delete;
+    COLORREF At(int x, int y) const { return GetPixel(m_dc, x, y); }
+
+private:
+    HDC m_dc;
+    HBITMAP m_bitmap;
+    HGDIOBJ m_old;
+};
+
 // The "class" attributes of the element's "panel" children, in order.
 std::vector<std::string> ChildClasses(const IXmlElementPtr& element);
 

@@ -301,24 +301,14 @@ TEST(TileWindow, PaintsChildrenInsideTheirTiles)
     ASSERT_TRUE(tile);
     CTilePanel::Impl* impl = tile->GetImpl();
     ShowWindow(rig.owner, SW_SHOWNOACTIVATE);
-    RECT client;
-    GetClientRect(impl->GetHwnd(), &client);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageA(impl->GetHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const Printed picture(impl->GetHwnd());
     struct { int tile; COLORREF colour; } cases[] = {{0, RGB(220, 30, 30)}, {1, RGB(30, 40, 220)}};
     for (auto& c : cases) {
         const RECT& p = impl->Tiles()[c.tile]->panelRect;
-        EXPECT_EQ(c.colour, GetPixel(dc, (p.left + p.right) / 2, (p.top + p.bottom) / 2)) << c.tile;
+        EXPECT_EQ(c.colour, picture.At((p.left + p.right) / 2, (p.top + p.bottom) / 2)) << c.tile;
         const RECT& t = impl->Tiles()[c.tile]->tileRect;
-        EXPECT_NE(c.colour, GetPixel(dc, (t.left + t.right) / 2, t.top + 2)) << "caption strip of " << c.tile;
+        EXPECT_NE(c.colour, picture.At((t.left + t.right) / 2, t.top + 2)) << "caption strip of " << c.tile;
     }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
 TEST(TileWindow, PanelsOfADisabledPluginSurviveUntilItIsEnabledAgain)
