@@ -52,8 +52,10 @@ bool CStackPanel::AddPanel(const char*)
     return false;
 }
 
-bool CStackPanel::FindPanel(IPanel**, const char*)
+bool CStackPanel::FindPanel(IPanel** panel, const char*)
 {
+    if (panel)
+        *panel = nullptr;
     return false;
 }
 

@@ -206,6 +206,7 @@ TEST(StackWindow, HeightsAndTheInertGroupAnswers)
     EXPECT_FALSE(group->AddPanel(nullptr));
     IPanel* found = reinterpret_cast<IPanel*>(1);
     EXPECT_FALSE(group->FindPanel(&found, "redpanel"));
+    EXPECT_EQ(nullptr, found) << "the answer is cleared";
     VARIANT_BOOL yes = VARIANT_TRUE;
     group->SupportsCaptionToggle(&yes);
     EXPECT_EQ(VARIANT_FALSE, yes);
