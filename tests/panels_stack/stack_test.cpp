@@ -309,7 +309,6 @@ TEST(StackWindow, TheActivationQueueWaitsForTheAlertFrequency)
     EXPECT_EQ("bluepanel", impl->Tiles()[impl->GetActiveIndex()]->wrapper->GetClass());
 
     // Before creation requests are ignored.
-    Rig fresh("stack-queue-fresh", kClasses);
     IPanel* panel = nullptr;
     CreateStackPanel(&panel);
     static_cast<CStackPanel*>(panel)->ActivatePanel(green);
