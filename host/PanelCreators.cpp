@@ -1,6 +1,7 @@
 #include "PanelCreators.h"
 #include <pmutils/Log.h>
 #include "PerformancePanel.h"
+#include "StackPanel.h"
 #include "TilePanel.h"
 
 CPanelCreator::CPanelCreator(const char* className_, const char* captionKey_, const char* descriptionKey_,
@@ -37,7 +38,7 @@ creator_CStackPanel::creator_CStackPanel() : CPanelCreator("stack", "stack", "st
 
 HRESULT creator_CStackPanel::CreatePanel(IPanel** panel)
 {
-    return Unavailable(className, panel);
+    return CreateStackPanel(panel);
 }
 
 creator_CTilePanel::creator_CTilePanel() : CPanelCreator("tile", "tile", "tile_desc", 1, "groups_cat", 0) {}

@@ -199,8 +199,14 @@ int DraggedHeight(int startHeight, int startY, int y)
 
 std::vector<std::string> ContextMenuNames(bool onChild, bool parentGroupMenu, bool autoHide)
 {
+    return ContextMenuNames("tp", "tpempty", onChild, parentGroupMenu, autoHide);
+}
+
+std::vector<std::string> ContextMenuNames(const char* childMenu, const char* emptyMenu, bool onChild,
+                                          bool parentGroupMenu, bool autoHide)
+{
     std::vector<std::string> names;
-    names.push_back(onChild ? "tp" : "tpempty");
+    names.push_back(onChild ? childMenu : emptyMenu);
     if (parentGroupMenu)
         names.push_back("group");
     names.push_back(autoHide ? "pelmora1" : "pelmora2");

@@ -101,6 +101,9 @@ int DraggedHeight(int startHeight, int startY, int y);
 // the empty group's, the group menu when the parent group can size this one,
 // and the bar's menu (with or without auto-hide).
 std::vector<std::string> ContextMenuNames(bool onChild, bool parentGroupMenu, bool autoHide);
+// The same for a group whose own menus have other names.
+std::vector<std::string> ContextMenuNames(const char* childMenu, const char* emptyMenu, bool onChild,
+                                          bool parentGroupMenu, bool autoHide);
 // The menu of a caption's icon.
 const char* IconMenuName(bool expanded);
 

@@ -19,10 +19,6 @@ namespace {
 
 const char kTileWindowClass[] = "class CTilePanel";
 
-// How deep groups are being created right now (a group inside a group inside ...).
-int g_groupDepth = 0;
-
-
 // A click on a caption: drag the panel away, open the icon menu, or toggle it.
 class CToggleMode : public CMode {
 public:
@@ -39,12 +35,12 @@ public:
             return false;
         CPanelWrapperPtr wrapper = tile->wrapper;
         if (wrapper->GetPolicy(PP_ALLOW_MOVE) && CDropSource::OnBeginDrag(window)) {
-            Drag(window, tile);
+            Drag(tile);
             return false;
         }
         RECT caption = tile->tileRect;
         caption.top += m_metricsTop();
-        caption.bottom = caption.top + Metric(m_skins, seCaption, "height");
+        caption.bottom = caption.top + GroupMetric(m_skins, seCaption, "height");
         const POINT point = {x, y};
         if (ArePanelIconsEnabled(m_settings.get()) && HitTestPanelIcon(caption, m_manager, m_skins, point)) {
             const RECT icon = GetPanelIconRect(caption, m_manager, m_skins, nullptr);
@@ -59,26 +55,14 @@ public:
     }
 
 private:
-    int m_metricsTop() const { return Metric(m_skins, seBackground, "topmargin"); }
-    void Drag(HWND window, const CTileInfoPtr& tile)
+    int m_metricsTop() const { return GroupMetric(m_skins, seBackground, "topmargin"); }
+    void Drag(const CTileInfoPtr& tile)
     {
         CPanelWrapperPtr wrapper = tile->wrapper;
-        HGLOBAL block = CreatePanelDragData(*wrapper);
-        if (!block)
-            return;
-        CDataObject* data = new CDataObject();
-        data->CacheData(GetPanelClipboardFormat(), block);
-        CDropSource* source = new CDropSource();
         m_parent->HoverTile(m_index);
         m_parent->SetDragIndex(m_index);
-        HWND previous = DraggedPanelWindow();
-        SetDraggedPanelWindow(wrapper->GetHwnd());
-        DWORD effect = DROPEFFECT_NONE;
-        DoDragDrop(data, source, DROPEFFECT_COPY | DROPEFFECT_MOVE | DROPEFFECT_LINK, &effect);
-        SetDraggedPanelWindow(previous);
+        const DWORD effect = m_parent->DragTile(wrapper);
         m_parent->SetDragIndex(-1);
-        data->Release();
-        source->Release();
         if (effect != DROPEFFECT_MOVE)
             return;
         // The tile may have moved inside this group meanwhile: find it again.
@@ -89,7 +73,6 @@ private:
                 break;
             }
         }
-        (void)window;
     }
 
     CModeParent* m_parent;
@@ -154,27 +137,14 @@ private:
 CTilePanel::Impl::Impl(CTilePanel* owner, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config,
                        IXmlNode* panelSettings, int cookie, CTilePanelCallback* callback, CPanelsManager* manager,
                        bool loadOnCreate)
-    : pm::CCommandTargetImplBase<CTilePanel::Impl>(this),
+    : CGroupImplBase<CTileInfo>("TilePanel", static_cast<IPanelParent*>(owner), static_cast<ICommandTarget*>(owner),
+                                pelmora, parent, config, cookie, callback, manager),
+      pm::CCommandTargetImplBase<CTilePanel::Impl>(this),
       m_owner(owner),
-      m_cookie(cookie),
-      m_pelmora(pelmora),
-      m_panelConfig(config),
-      m_parent(parent),
-      m_callback(callback),
-      m_manager(manager),
       m_loadOnCreate(loadOnCreate)
 {
-    const CPanelServices services(pelmora);
-    m_settings = services.settings;
-    m_commands = services.commands;
-    m_skins = services.skins;
-    m_translator = services.translator;
     m_config.InitConfString(0, "Caption", "Tile");
-    pm::CXmlNodePtr settingsNode = pm::CXmlNodePtr(panelSettings).GetNode("settings");
-    if (settingsNode) {
-        KXmlNodeConfigStore store(settingsNode.get());
-        m_config.Load(store);
-    }
+    LoadGroupConfig(m_config, panelSettings);
 
     AddCommand("newpanel", &Impl::OnNewPanel);
     AddCommand("showtitle", &Impl::OnShowTitle, &Impl::OnUpdateShowTitle);
@@ -183,21 +153,14 @@ CTilePanel::Impl::Impl(CTilePanel* owner, IPelmora* pelmora, IPanelParent* paren
     AddCommand("togglepanel", &Impl::OnTogglePanel, &Impl::OnUpdateTogglePanel);
     AddCommand("removepanel", &Impl::OnRemovePanel, &Impl::OnUpdateRemovePanel);
     AddCommand("panelproperties", &Impl::OnPanelProperties, &Impl::OnUpdatePanelProperties);
-    AddCommand("group.showtitle", &Impl::OnGroupShowTitle, &Impl::OnUpdateGroupShowTitle);
-    AddCommand("group.autofit", &Impl::OnGroupAutoFit, &Impl::OnUpdateGroupAutoFit);
-    AddCommand("group.autoexpand", &Impl::OnGroupAutoExpand, &Impl::OnUpdateGroupAutoExpand);
+    AddGroupCommands<Impl>(*this);
     AddCommand("expand", &Impl::OnExpand, &Impl::OnUpdateExpand);
     AddCommand("collapse", &Impl::OnCollapse, &Impl::OnUpdateCollapse);
     AddCommand("moveup", &Impl::OnMoveUp, &Impl::OnUpdateMoveUp);
     AddCommand("movedown", &Impl::OnMoveDown, &Impl::OnUpdateMoveDown);
     AddCommand("undock", &Impl::OnUndock, &Impl::OnUpdateUndock);
 
-    if (m_commands) {
-        if (HBITMAP strip = m_commands.GetImages()) {
-            AddBitmap(strip, 16, 15);
-            DeleteObject(strip);
-        }
-    }
+    AddMenuImages(*this);
 
     if (pelmora) {
         IControlFactory* factory = nullptr;
@@ -225,17 +188,7 @@ CTilePanel::Impl::~Impl()
 
 bool CTilePanel::Impl::CreateWindowIn(HWND parent)
 {
-    KWindow::RegisterWindowClass(kTileWindowClass, CS_GLOBALCLASS, KWindowClass<CTilePanel::Impl>::WndProc);
-    RECT client = {0, 0, 0, 0};
-    if (parent)
-        GetClientRect(parent, &client);
-    return CreateEx(0, kTileWindowClass, "", WS_CHILD | WS_VISIBLE, 0, 0, client.right, client.bottom, parent,
-                    nullptr) != nullptr;
-}
-
-int CTilePanel::Impl::Setting(int param) const
-{
-    return m_settings ? m_settings.GetInt(param) : 0;
+    return CreateGroupWindow(kTileWindowClass, KWindowClass<CTilePanel::Impl>::WndProc, parent);
 }
 
 pm::CGlobalSettingsPtr CTilePanel::Impl::Settings() const
@@ -251,11 +204,11 @@ pm::CSkinManagerPtr CTilePanel::Impl::Skins() const
 tilelayout::Metrics CTilePanel::Impl::Metrics() const
 {
     tilelayout::Metrics m;
-    m.top = Metric(m_skins, seBackground, "topmargin");
-    m.bottom = Metric(m_skins, seBackground, "bottommargin");
-    m.left = Metric(m_skins, seBackground, "leftmargin");
-    m.right = Metric(m_skins, seBackground, "rightmargin");
-    m.caption = Metric(m_skins, seCaption, "height");
+    m.top = GroupMetric(m_skins, seBackground, "topmargin");
+    m.bottom = GroupMetric(m_skins, seBackground, "bottommargin");
+    m.left = GroupMetric(m_skins, seBackground, "leftmargin");
+    m.right = GroupMetric(m_skins, seBackground, "rightmargin");
+    m.caption = GroupMetric(m_skins, seCaption, "height");
     m.leftEdge = Setting(SCREEN_EDGE) == 0;
     return m;
 }
@@ -424,9 +377,7 @@ CModePtr CTilePanel::Impl::HitTestMode(POINT point, int* part, int* index)
 
 CTileInfoPtr CTilePanel::Impl::GetTile(int index)
 {
-    if (index < 0 || index >= static_cast<int>(m_tiles.size()))
-        return CTileInfoPtr();
-    return m_tiles[index];
+    return TileAt(index);
 }
 
 void CTilePanel::Impl::RedrawBand(int index)
@@ -437,42 +388,16 @@ void CTilePanel::Impl::RedrawBand(int index)
     RedrawWindow(m_hWnd, &band, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-void CTilePanel::Impl::SetHover(int part, int index)
-{
-    if (index >= static_cast<int>(m_tiles.size()))
-        index = -1;
-    if (index != m_hoverIndex) {
-        const int previous = m_hoverIndex;
-        m_hoverIndex = index;
-        m_hoverPart = part;
-        if (CTileInfoPtr t = GetTile(previous)) {
-            t->wrapper->OnPanelEvent(PE_MOUSELEAVE, 0);
-            RedrawBand(previous);
-        }
-        if (CTileInfoPtr t = GetTile(index)) {
-            t->wrapper->OnPanelEvent(PE_MOUSEHOVER, 0);
-            RedrawBand(index);
-        }
-    } else if (part != m_hoverPart) {
-        m_hoverPart = part;
-        RedrawBand(m_hoverIndex);
-    }
-}
-
 void CTilePanel::Impl::OnHoverTimer()
 {
-    if (!m_created || !CanChangeHoverSelection(m_hWnd))
-        return;
-    int part = 2, index = -1;
-    POINT cursor;
-    RECT window;
-    if (GetCursorPos(&cursor) && GetWindowRect(m_hWnd, &window) && PtInRect(&window, cursor)) {
-        ScreenToClient(m_hWnd, &cursor);
-        const tilelayout::Hit hit = HitTest(cursor);
-        part = hit.part;
-        index = hit.index;
-    }
-    SetHover(part, index);
+    TrackHover();
+}
+
+int CTilePanel::Impl::HoverHit(POINT client, int* part)
+{
+    const tilelayout::Hit hit = HitTest(client);
+    *part = hit.part;
+    return hit.index;
 }
 
 void CTilePanel::Impl::Animate(int index, bool expand)
@@ -488,41 +413,21 @@ void CTilePanel::Impl::Animate(int index, bool expand)
     }
     RECT client;
     GetClientRect(m_hWnd, &client);
-    HDC window = GetDC(m_hWnd);
-    HDC beforeDc = CreateCompatibleDC(window), afterDc = CreateCompatibleDC(window);
-    HBITMAP beforeBmp = CreateCompatibleBitmap(window, client.right, client.bottom);
-    HBITMAP afterBmp = CreateCompatibleBitmap(window, client.right, client.bottom);
-    HGDIOBJ oldBefore = SelectObject(beforeDc, beforeBmp), oldAfter = SelectObject(afterDc, afterBmp);
-
+    CGroupSlide slide(m_hWnd);
     const int top = tile->tileRect.top;
     const int b0 = tile->tileRect.bottom;
-    Paint(beforeDc, RECT{0, top, client.right, expand ? client.bottom : std::min<int>(client.bottom, b0 + 10)});
+    Paint(slide.Before(),
+          RECT{0, top, client.right, expand ? client.bottom : std::min<int>(client.bottom, b0 + 10)});
     tile->wrapper->Expand(expand);
     ArrangePanels();
     const int b1 = tile->tileRect.bottom;
-    Paint(afterDc, RECT{0, top, client.right, expand ? std::min<int>(client.bottom, b1 + 10) : client.bottom});
-
-    const DWORD start = GetTickCount();
-    int last = -1;
-    for (DWORD elapsed = 0; elapsed < static_cast<DWORD>(d); elapsed = GetTickCount() - start) {
-        const int position = b0 + MulDiv(b1 - b0, static_cast<int>(elapsed), d);
-        if (position == last) {
-            Sleep(5);
-            continue;
-        }
-        last = position;
-        HDC upper = expand ? afterDc : beforeDc;
-        HDC lower = expand ? beforeDc : afterDc;
+    Paint(slide.After(), RECT{0, top, client.right, expand ? std::min<int>(client.bottom, b1 + 10) : client.bottom});
+    slide.Run(b0, b1, d, [&](HDC window, int position) {
+        HDC upper = expand ? slide.After() : slide.Before();
+        HDC lower = expand ? slide.Before() : slide.After();
         BitBlt(window, 0, top, client.right, position - top, upper, 0, top, SRCCOPY);
         BitBlt(window, 0, position, client.right, client.bottom - position, lower, 0, expand ? b0 : b1, SRCCOPY);
-    }
-    SelectObject(beforeDc, oldBefore);
-    SelectObject(afterDc, oldAfter);
-    DeleteObject(beforeBmp);
-    DeleteObject(afterBmp);
-    DeleteDC(beforeDc);
-    DeleteDC(afterDc);
-    ReleaseDC(m_hWnd, window);
+    });
 }
 
 void CTilePanel::Impl::RemoveTile(int index)
@@ -530,137 +435,18 @@ void CTilePanel::Impl::RemoveTile(int index)
     CTileInfoPtr tile = GetTile(index);
     if (!tile)
         return;
-    PMLOG << "removePanel " << tile->wrapper->GetClass() << std::endl;
-    tile->wrapper->OnPanelEvent(PE_REMOVED, 0);
-    const int count = static_cast<int>(m_tiles.size());
-    if (index < m_hoverIndex)
-        --m_hoverIndex;
-    else if (index == m_hoverIndex && index == count - 1)
-        m_hoverIndex = count >= 2 ? count - 2 : -1;
     if (m_hWnd) {
         RECT client;
         GetClientRect(m_hWnd, &client);
         RECT rest = {0, tile->tileRect.top, client.right, client.bottom};
         InvalidateRect(m_hWnd, &rest, TRUE);
     }
-    if (HWND child = tile->wrapper->GetHwnd())
-        DestroyWindow(child);
-    // The saved elements kept after this child stay where they were.
-    std::vector<IXmlElementPtr>& keep = index > 0 ? m_tiles[index - 1]->keptAfter : m_keptBefore;
-    keep.insert(keep.end(), tile->keptAfter.begin(), tile->keptAfter.end());
-    m_tiles.erase(m_tiles.begin() + index);
-    tile.reset();
+    DetachTile(index);
     ArrangePanels();
     Save();
 }
 
-void CTilePanel::Impl::Save()
-{
-    if (m_pelmora)
-        m_pelmora->SaveConfiguration();
-}
-
 // ---------------------------------------------------------------- children
-
-int CTilePanel::Impl::RegisterCounter(const std::string& category, const std::string& name)
-{
-    if (!m_pelmora)
-        return -1;
-    IStatDatabase* stats = nullptr;
-    if (FAILED(m_pelmora->QueryInterface(__uuidof(IStatDatabase), reinterpret_cast<void**>(&stats))) || !stats)
-        return -1;
-    const int index = stats->Register(category, name, 2);
-    stats->Release();
-    return index;
-}
-
-void CTilePanel::Impl::ApplyPendingCaption(const CPanelWrapperPtr& wrapper)
-{
-    if (wrapper && wrapper->GetCookie() == m_pendingCookie)
-        wrapper->SetDefaultCaption(m_pendingCaption);
-}
-
-CTileInfoPtr CTilePanel::Impl::NewTile(const CPanelWrapperPtr& wrapper)
-{
-    ApplyPendingCaption(wrapper);
-    return std::make_shared<CTileInfo>(wrapper, RegisterCounter("tick", wrapper->GetClass()));
-}
-
-void CTilePanel::Impl::InsertTile(size_t index, const CTileInfoPtr& tile)
-{
-    index = std::min(index, m_tiles.size());
-    m_tiles.insert(m_tiles.begin() + index, tile);
-}
-
-void CTilePanel::Impl::KeepElement(const IXmlElementPtr& element)
-{
-    if (!element)
-        return;
-    if (m_tiles.empty())
-        m_keptBefore.push_back(element);
-    else
-        m_tiles.back()->keptAfter.push_back(element);
-}
-
-std::vector<IXmlElementPtr> CTilePanel::Impl::KeptElements() const
-{
-    std::vector<IXmlElementPtr> all = m_keptBefore;
-    for (const CTileInfoPtr& t : m_tiles)
-        all.insert(all.end(), t->keptAfter.begin(), t->keptAfter.end());
-    return all;
-}
-
-void CTilePanel::Impl::CreateChildren(IXmlNode* settingsRoot, IXmlNode* panelElement)
-{
-    pm::CXmlNodePtr element(panelElement);
-    if (!element)
-        return;
-    IStatDatabase* stats = nullptr;
-    if (m_pelmora)
-        m_pelmora->QueryInterface(__uuidof(IStatDatabase), reinterpret_cast<void**>(&stats));
-    const bool tooDeep = g_groupDepth >= kMaxGroupDepth;
-    if (tooDeep)
-        PMLOG << "Groups nested deeper than " << kMaxGroupDepth << ": their panels are kept but not created"
-              << std::endl;
-    ++g_groupDepth;
-    DWORD slowest = 0;
-    std::string slowestClass;
-    for (pm::CXmlNodePtr child : element) {
-        if (!child || child.GetName() != "panel")
-            continue;
-        const std::string className = child.GetAttributeDef("class", "");
-        CPanelWrapperPtr wrapper;
-        const DWORD start = GetTickCount();
-        if (!tooDeep && m_manager)
-            wrapper = m_manager->CreatePanelEx(m_hWnd, m_pelmora.Get(), static_cast<IPanelParent*>(m_owner),
-                                               className, settingsRoot, child.get());
-        if (!wrapper) {
-            // Written back at every save, so its settings survive until it can be created again.
-            IXmlElementPtr kept = ElementOfNode(child.get());
-            if (kept)
-                KeepElement(kept);
-            else
-                PMLOG << "Panel " << className << " not created and its settings cannot be kept" << std::endl;
-            continue;
-        }
-        ApplyPendingCaption(wrapper);
-        const DWORD elapsed = GetTickCount() - start;
-        if (stats) {
-            const int load = stats->Register("load", className, 2);
-            stats->AddSample(load, static_cast<int>(elapsed));
-        }
-        m_tiles.push_back(std::make_shared<CTileInfo>(wrapper, stats ? stats->Register("tick", className, 2) : -1));
-        PMLOG << "<<< Full " << className << " panel created in " << elapsed << " ms<<<" << std::endl;
-        if (elapsed >= slowest) {
-            slowest = elapsed;
-            slowestClass = className;
-        }
-    }
-    --g_groupDepth;
-    PMLOG << "Slowest panel " << slowestClass << " created in " << slowest << " ms<<<" << std::endl;
-    if (stats)
-        stats->Release();
-}
 
 void CTilePanel::Impl::SetCreated()
 {
@@ -726,20 +512,7 @@ bool CTilePanel::Impl::Tick(bool minute)
 {
     if (!m_created)
         return false;
-    IStatDatabase* stats = nullptr;
-    if (m_pelmora)
-        m_pelmora->QueryInterface(__uuidof(IStatDatabase), reinterpret_cast<void**>(&stats));
-    bool changed = false;
-    const std::vector<CTileInfoPtr> tiles = m_tiles;  // a tick may add or remove children
-    for (const CTileInfoPtr& t : tiles) {
-        const DWORD start = GetTickCount();
-        if (t->wrapper->Tick(minute))
-            changed = true;
-        if (stats)
-            stats->AddSample(t->tickCounter, static_cast<int>(GetTickCount() - start));
-    }
-    if (stats)
-        stats->Release();
+    const bool changed = TickTiles(minute);
     if (changed)
         ArrangePanels();
     return changed;
@@ -747,92 +520,31 @@ bool CTilePanel::Impl::Tick(bool minute)
 
 void CTilePanel::Impl::SaveEx(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot, bool flag)
 {
-    pm::CXmlBuilderPtr item(panelItem);
-    if (!item)
-        return;
-    pm::CXmlBuilderPtr settings = item.AddChild("settings");
-    if (settings) {
-        KXmlNodeConfigStore store(settings);
-        m_config.SaveConfig(store, !flag);
-    }
-    // Kept panels go back in place; a file that leaves the machine gets only their class.
-    auto writeKept = [&](const std::vector<IXmlElementPtr>& kept) {
-        for (const IXmlElementPtr& e : kept) {
-            if (flag) {
-                pm::CXmlBuilderPtr p = item.AddChild("panel");
-                if (p)
-                    p.AddAttribute("class", e->getAttrDefA("class", ""));
-            } else if (!AppendElementCopy(panelItem, e)) {
-                PMLOG << "Kept panel " << e->getAttrDefA("class", "") << " cannot be written back" << std::endl;
-            }
-        }
-    };
-    writeKept(m_keptBefore);
-    for (const CTileInfoPtr& t : m_tiles) {
-        t->wrapper->Save(panelItem, settingsRoot, flag);
-        writeKept(t->keptAfter);
-    }
+    SaveTiles(panelItem, settingsRoot, flag, m_config);
 }
 
 void CTilePanel::Impl::SettingsChanged(int flags)
 {
     CWaitCursor wait;
-    for (const CTileInfoPtr& t : m_tiles)
-        t->wrapper->SettingsChanged(flags);
+    ForwardSettingsChanged(flags);
     Arrange(true);
 }
 
-HRESULT CTilePanel::Impl::OnPanelEvent(int eventId, int flags)
+DWORD CTilePanel::Impl::DragTile(const CPanelWrapperPtr& wrapper)
 {
-    if (eventId == PE_MOUSEHOVER || eventId == PE_MOUSELEAVE)
-        return S_OK;
-    const std::vector<CTileInfoPtr> tiles = m_tiles;
-    if (eventId == PE_CANCLOSE) {
-        for (const CTileInfoPtr& t : tiles)
-            if (!t->wrapper->OnPanelEvent(eventId, flags))
-                return S_FALSE;
-        return S_OK;
-    }
-    for (const CTileInfoPtr& t : tiles)
-        t->wrapper->OnPanelEvent(eventId, flags);
-    return S_OK;
-}
-
-int CTilePanel::Impl::IndexOfCookie(int cookie) const
-{
-    for (size_t i = 0; i < m_tiles.size(); ++i)
-        if (m_tiles[i]->wrapper->GetCookie() == cookie)
-            return static_cast<int>(i);
-    return -1;
-}
-
-int CTilePanel::Impl::IndexOfWrapper(const CPanelWrapper* wrapper) const
-{
-    for (size_t i = 0; i < m_tiles.size(); ++i)
-        if (m_tiles[i]->wrapper.get() == wrapper)
-            return static_cast<int>(i);
-    return -1;
+    return DragChild(wrapper);
 }
 
 // ---------------------------------------------------------------- as the children's parent
 
 void CTilePanel::Impl::ActivatePanel(int) {}
 
-void CTilePanel::Impl::HighlightPanel(int cookie)
-{
-    if (m_created)
-        SetHover(2, IndexOfCookie(cookie));
-}
-
 void CTilePanel::Impl::SetCaption(int cookie, const std::string& caption)
 {
-    m_pendingCookie = cookie;
-    m_pendingCaption = caption;
-    const int index = IndexOfCookie(cookie);
+    const int index = StoreCaption(cookie, caption);
     if (index < 0)
         return;
     CTileInfoPtr t = m_tiles[index];
-    t->wrapper->SetDefaultCaption(caption);
     if (m_created && m_hWnd && t->wrapper->IsCaptionVisible()) {
         const tilelayout::Metrics m = Metrics();
         RECT client;
@@ -849,30 +561,16 @@ void CTilePanel::Impl::NewPanel()
 
 // ---------------------------------------------------------------- window procedure
 
-LRESULT CTilePanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+LRESULT CTilePanel::Impl::OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
-        RegisterDragDrop(m_hWnd, false);
         if (!m_hint.Control() || !m_hint.Create(m_hWnd, true))
             return -1;
         return 0;
     case WM_DESTROY:
-        KillTimer(m_hWnd, kHoverTimer);
-        RevokeDragDrop();
         PMLOG << "TilePanel::OnDestroy\n";
         return 0;
-    case WM_PAINT:
-        OnPaint();
-        return 0;
-    case WM_PRINTCLIENT: {
-        RECT client;
-        GetClientRect(m_hWnd, &client);
-        Paint(reinterpret_cast<HDC>(wParam), client);
-        return 0;
-    }
-    case WM_ERASEBKGND:
-        return 1;
     case WM_SIZE:
         if (LOWORD(lParam) != 0) {
             InvalidateRect(m_hWnd, nullptr, TRUE);
@@ -903,34 +601,15 @@ LRESULT CTilePanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             mode->End(m_hWnd, static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));
         }
         return 0;
-    case WM_CONTEXTMENU: {
-        if (!m_created)
-            return 0;
-        POINT p;
-        GetCursorPos(&p);
-        if (lParam != -1) {
-            p.x = static_cast<short>(LOWORD(lParam));
-            p.y = static_cast<short>(HIWORD(lParam));
-        }
-        ScreenToClient(m_hWnd, &p);
-        const tilelayout::Hit hit = HitTest(p);
-        if (hit.kind == tilelayout::kHitToggle)
-            ShowIconMenu(p, hit.part);
-        else
-            ShowContextMenu(p);
-        return 0;
-    }
-    case WM_MEASUREITEM:
-        return OnMeasureMenu(wParam, lParam);
-    case WM_DRAWITEM:
-        return OnDrawMenu(wParam, lParam);
-    case WM_MENUCHAR:
-        return OnMenuChar(wParam, lParam);
-    case WM_TIMER:
-        if (wParam == kHoverTimer)
-            OnHoverTimer();
-        return 0;
     }
     return DefWindowProcA(m_hWnd, msg, wParam, lParam);
 }
 
+void CTilePanel::Impl::OnContextMenu(POINT client)
+{
+    const tilelayout::Hit hit = HitTest(client);
+    if (hit.kind == tilelayout::kHitToggle)
+        ShowIconMenu(client, hit.part);
+    else
+        ShowContextMenu(client);
+}

@@ -22,6 +22,7 @@
 #include <vector>
 #include "CommandTarget.h"
 #include "ControlParents.h"
+#include "GroupBase.h"
 #include "MainWndCallbacks.h"
 #include "PanelDrag.h"
 #include "PanelWrapper.h"
@@ -59,6 +60,8 @@ public:
     virtual void CollapseTile(int index) = 0;
     virtual int GetTileCount() = 0;
     virtual CTileInfoPtr GetTile(int index) = 0;
+    // Drags a child away; the effect the drag ended with.
+    virtual DWORD DragTile(const CPanelWrapperPtr& wrapper) = 0;
 };
 
 // A mouse mode: what a button press at a point does until it is released.
@@ -74,14 +77,8 @@ public:
 typedef std::shared_ptr<CMode> CModePtr;
 
 class CTilePanel : public pm::CTextOutputParent,
-                   public comkit::Dispatch<IPanelNotification>,
-                   public comkit::Dispatch<IPanel>,
-                   public comkit::Dispatch<IPanelWindow>,
-                   public comkit::Dispatch<IPanelParent>,
-                   public comkit::Dispatch<IPanelEvent>,
+                   public CGroupPanelObject<CTilePanel>,
                    public pm::CCommandTargetChain,
-                   public IGroupPanel,
-                   public IPanelSaveEx,
                    public IScrollPanel,
                    public IPanelCommands {
 public:
@@ -110,33 +107,13 @@ public:
                         ICanvas* canvas, IXmlNode* configRoot, IXmlNode* panelConfig, IXmlNode* settingsRoot,
                         IXmlNode* panelSettings, INT cookie) override;
     STDMETHODIMP Close() override;
-    STDMETHODIMP Save(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot) override;
-    STDMETHODIMP Tick(BOOL minute, BOOL* heightChanged) override;
-    // IPanelWindow
-    STDMETHODIMP GetHwnd(wireHWND* hwnd) override;
-    STDMETHODIMP GetFitHeight(INT width, INT* height) override;
-    // IPanelNotification
-    STDMETHODIMP SettingsChanged(INT flags) override;
-    // IPanelEvent
-    STDMETHODIMP OnPanelEvent(INT eventId, INT flags) override;
-    // IPanelParent
-    STDMETHODIMP ActivatePanel(INT cookie) override;
-    STDMETHODIMP SetCaption(INT cookie, BSTR caption) override;
-    STDMETHODIMP DrawBackground(IGraphics* graphics, INT cookie, RECT* rect) override;
-    STDMETHODIMP DrawPanelBackground(IGraphics* graphics, INT cookie) override;
-    STDMETHODIMP DrawControlBackground(IGraphics* graphics, INT cookie, INT hwndControl) override;
-    STDMETHODIMP ArrangePanels() override;
-    STDMETHODIMP InvalidatePanel(INT hwnd, RECT* rect, BOOL erase) override;
+    // The rest of IPanel, IPanelWindow, IPanelNotification, IPanelEvent,
+    // IPanelParent and IPanelSaveEx: CGroupPanelObject.
     // IGroupPanel
     void Init(CTilePanelCallback* callback, CPanelsManager* manager, bool loadOnCreate) override;
-    void RemoveAll() override;
     void LoadPanels(IXmlNode* node, IXmlNode* settingsRoot) override;
     bool AddPanel(const char* panelClass) override;
     bool FindPanel(IPanel** panel, const char* panelClass) override;
-    STDMETHODIMP SupportsCaptionToggle(VARIANT_BOOL* supported) override;
-    STDMETHODIMP SupportsAutoSize(VARIANT_BOOL* supported) override;
-    // IPanelSaveEx
-    STDMETHODIMP SaveEx(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot, bool flag) override;
     // IScrollPanel
     STDMETHODIMP SetScrollPos(int pos) override;
     STDMETHODIMP GetScrollPos(int* pos) override;
@@ -162,7 +139,3 @@ private:
 
 // A new tile panel object; its IPanel (one reference) in panel.
 HRESULT CreateTilePanel(IPanel** panel);
-
-// How deep groups saved inside groups are created; deeper ones are kept as
-// they are and logged.
-const int kMaxGroupDepth = 16;

@@ -34,12 +34,8 @@ void CTilePanel::Impl::DrawBackground(IGraphics* graphics, int cookie, const REC
     }
     const int dx = t->panelRect.left, dy = t->panelRect.top - t->tileRect.top;
     OffsetRect(&target, dx, dy);
-    Gdiplus::Graphics* g = pm::GetGdiGraphics(graphics);
-    if (g)
-        g->TranslateTransform(static_cast<Gdiplus::REAL>(-dx), static_cast<Gdiplus::REAL>(-dy));
+    CGraphicsShift shift(graphics, dx, dy);
     FillGroupBackground(graphics, skinRect, target, index == m_hoverIndex ? Hover : Normal);
-    if (g)
-        g->TranslateTransform(static_cast<Gdiplus::REAL>(dx), static_cast<Gdiplus::REAL>(dy));
 }
 
 void CTilePanel::Impl::DrawHintBackground(ITextOutput*, IGraphics* graphics)
@@ -51,12 +47,8 @@ void CTilePanel::Impl::DrawHintBackground(ITextOutput*, IGraphics* graphics)
     GetClientRect(m_hWnd, &client);
     GetWindowRect(hint, &target);
     MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&target), 2);
-    Gdiplus::Graphics* g = pm::GetGdiGraphics(graphics);
-    if (g)
-        g->TranslateTransform(static_cast<Gdiplus::REAL>(-target.left), static_cast<Gdiplus::REAL>(-target.top));
+    CGraphicsShift shift(graphics, target.left, target.top);
     FillGroupBackground(graphics, client, target, Normal);
-    if (g)
-        g->TranslateTransform(static_cast<Gdiplus::REAL>(target.left), static_cast<Gdiplus::REAL>(target.top));
 }
 
 // ---------------------------------------------------------------- painting
@@ -73,28 +65,13 @@ void CTilePanel::Impl::DrawCaption(IGraphics* graphics, CTileInfo& tile, bool ho
     if (!element)
         return;
     element.DrawRect(graphics, caption, m_parent.Get(), m_cookie);
-    RECT text = caption;
-    if (ArePanelIconsEnabled(m_settings.get())) {
-        bool right = false;
-        const RECT icon = DrawPanelIcon(hovered && m_hoverPart == 1 ? 100 : -1, m_manager, m_skins, graphics,
-                                        *tile.wrapper, caption, &right);
-        if (right)
-            text.right = icon.left;
-        else
-            text.left = icon.right;
-    }
-    const RECT margin = element.GetTextMargin();
-    text.left += margin.left;
-    text.top += margin.top;
-    text.right -= margin.right;
-    text.bottom -= margin.bottom;
     std::string title = tile.wrapper->GetCaption();
     if (m_callback)
         m_callback->DecorateCaption(title);
-    pm::CSkinElementPtr textElement =
-        m_skins.Get(expanded ? seCaption : seCollapsedCaption, hovered && m_hoverPart == 0 ? Hover : Normal);
-    if (textElement)
-        textElement.DrawText(graphics, text, title);
+    DrawCaptionContent(graphics, element,
+                       m_skins.Get(expanded ? seCaption : seCollapsedCaption,
+                                   hovered && m_hoverPart == 0 ? Hover : Normal),
+                       *tile.wrapper, caption, hovered && m_hoverPart == 1 ? 100 : -1, title);
 }
 
 void CTilePanel::Impl::Paint(HDC dc, const RECT& clip)
@@ -149,17 +126,7 @@ void CTilePanel::Impl::Paint(HDC dc, const RECT& clip)
         const RECT& p = t->panelRect;
         if (!child || p.bottom <= p.top || !Meets(Band(m_hWnd, t->tileRect), clip))
             continue;
-        POINT origin;
-        SetViewportOrgEx(dc, p.left, p.top, &origin);
-        HRGN region = CreateRectRgn(p.left + origin.x, p.top + origin.y, p.right + origin.x, p.bottom + origin.y);
-        HRGN old = CreateRectRgn(0, 0, 0, 0);
-        const bool hadClip = GetClipRgn(dc, old) == 1;
-        ExtSelectClipRgn(dc, region, RGN_AND);
-        SendMessageA(child, WM_PRINT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND | PRF_CHILDREN);
-        SelectClipRgn(dc, hadClip ? old : nullptr);
-        SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-        DeleteObject(region);
-        DeleteObject(old);
+        PrintChildWindow(dc, child, p);
     }
 }
 

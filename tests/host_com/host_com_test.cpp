@@ -459,25 +459,25 @@ TEST(HostObject, BuiltInPanelRecords)
     EXPECT_EQ(CPanelCreator::IconText(6), ",254,6");
 }
 
-// The tile and performance panels exist; the other container panels are not
-// built yet: their classes answer E_FAIL and hand out nothing, as does a class
-// of no creator.
+// The tile, stack and performance panels exist; the other container panels
+// are not built yet: their classes answer E_FAIL and hand out nothing, as does
+// a class of no creator.
 TEST(PanelCreator, BuiltInClassesFailWhileTheirPanelsAreMissing)
 {
     HostPtr host = BareHost();
-    for (const char* name : {"stack", "popup", "clock"}) {
+    for (const char* name : {"popup", "clock"}) {
         IPanel* panel = reinterpret_cast<IPanel*>(1);
         EXPECT_EQ(host->CreatePanel(&panel, Bstr(name)), E_FAIL) << name;
         EXPECT_EQ(panel, nullptr) << name;
     }
-    for (const char* name : {"TILE", "PerfMon"}) {
-        IPanel* group = nullptr;
-        EXPECT_EQ(host->CreatePanel(&group, Bstr(name)), S_OK) << name;
-        ASSERT_NE(group, nullptr) << name;
-        IGroupPanel* asGroup = nullptr;
-        EXPECT_EQ(group->QueryInterface(__uuidof(IGroupPanel), reinterpret_cast<void**>(&asGroup)), S_OK) << name;
-        if (asGroup) asGroup->Release();
-        group->Release();
+    for (const char* name : {"TILE", "PerfMon", "Stack"}) {
+        IPanel* made = nullptr;
+        EXPECT_EQ(host->CreatePanel(&made, Bstr(name)), S_OK) << name;
+        ASSERT_NE(made, nullptr) << name;
+        IGroupPanel* group = nullptr;
+        EXPECT_EQ(made->QueryInterface(__uuidof(IGroupPanel), reinterpret_cast<void**>(&group)), S_OK) << name;
+        if (group) group->Release();
+        made->Release();
     }
 }
 

@@ -3,23 +3,14 @@
 // and the caption icon.
 #include <gtest/gtest.h>
 #include "TileLayout.h"
+#include "pmrect.h"
 
 using namespace tilelayout;
 
+using pmtest::ExpectRect;
+using pmtest::R;
+
 namespace {
-
-RECT R(int l, int t, int r, int b)
-{
-    return RECT{l, t, r, b};
-}
-
-void ExpectRect(const RECT& e, const RECT& a, const std::string& what)
-{
-    EXPECT_EQ(e.left, a.left) << what;
-    EXPECT_EQ(e.top, a.top) << what;
-    EXPECT_EQ(e.right, a.right) << what;
-    EXPECT_EQ(e.bottom, a.bottom) << what;
-}
 
 // Margins: top 3, bottom 2, left 6, right 4; caption strip 18.
 Metrics M(bool leftEdge = false)

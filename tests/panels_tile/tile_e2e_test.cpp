@@ -13,23 +13,7 @@ namespace {
 const COLORREF kRed = RGB(220, 30, 30);
 const COLORREF kBlue = RGB(30, 40, 220);
 
-// Rows of the bar's rectangle where a colour fills the middle column.
-struct Rows {
-    int first = -1, last = -1;
-};
-
-Rows RowsOf(HDC screen, const RECT& bar, COLORREF colour)
-{
-    Rows r;
-    const int x = (bar.left + bar.right) / 2;
-    for (int y = bar.top; y < bar.bottom; ++y) {
-        if (GetPixel(screen, x, y) == colour) {
-            if (r.first < 0) r.first = y;
-            r.last = y;
-        }
-    }
-    return r;
-}
+typedef ColourRows Rows;
 
 // Whether a band of the bar holds text: a pixel far from the band's own colour.
 bool HasText(HDC screen, const RECT& bar, int top, int bottom)
@@ -51,10 +35,8 @@ bool WaitForPanels(RECT& bar, Rows& red, Rows& blue)
     for (int i = 0; i < 300; ++i) {
         HWND w = FindWindowA("PelmoraWndv10", nullptr);
         if (w && GetWindowRect(w, &bar)) {
-            HDC screen = GetDC(nullptr);
-            red = RowsOf(screen, bar, kRed);
-            blue = RowsOf(screen, bar, kBlue);
-            ReleaseDC(nullptr, screen);
+            red = RowsOfColour(bar, kRed);
+            blue = RowsOfColour(bar, kBlue);
             if (red.first >= 0 && blue.first >= 0) return true;
         }
         Sleep(100);
@@ -90,12 +72,7 @@ TEST(TileEndToEnd, SavedPanelsShowInTheBarAndComeBackAfterClosing)
     const std::string folder = StageInstallation("tile-e2e");
     const std::string settings = folder + "\\profile";
     const std::string temp = folder + "\\temp";
-    const std::string plugins = settings + "\\plugins\\tiles";
-    CreateDirectoryA(settings.c_str(), nullptr);
-    CreateDirectoryA((settings + "\\plugins").c_str(), nullptr);
-    CreateDirectoryA(plugins.c_str(), nullptr);
-    CopyFileA((TestBinDir() + "\\pmtile_plugin.dll").c_str(), (plugins + "\\tiles.dll").c_str(), FALSE);
-    WriteText(plugins + "\\tiles.pmplugin", "<plugin compatible='75' path='tiles.dll' register='redpanel;bluepanel'/>");
+    InstallTestPlugin(settings, "tiles", "pmtile_plugin.dll", "redpanel;bluepanel");
     ASSERT_TRUE(WriteText(settings + "\\settings.xml",
                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<config><settings><item name=\"windowWidth\" value=\"200\"/></settings><pelmora>"

@@ -3,13 +3,17 @@
 // "red", "green" or "blue" paint the window in that colour, "noclose" refuses
 // to be closed, "fixed" refuses collapsing and height changes. Every panel
 // tells its parent the caption "Cap " + class while it is created, and fits
-// in 40 pixels.
+// in 40 pixels. The events the panels receive are recorded for the tests
+// ("TestPanelEvents").
 #include <windows.h>
 #include <pelmora.h>
 #include <comkit/comkit.h>
 #include <string>
 
 namespace {
+
+// "class:event:window" of every event, the window 1 while it still exists.
+std::string g_events;
 
 bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
@@ -118,6 +122,7 @@ public:
     }
     STDMETHODIMP OnPanelEvent(INT eventId, INT) override
     {
+        g_events += m_class + ":" + std::to_string(eventId) + ":" + (IsWindow(m_window) ? "1" : "0") + ";";
         return eventId == 7 && Has(m_class, "noclose") ? S_FALSE : S_OK;
     }
 
@@ -176,6 +181,15 @@ public:
 };
 
 }  // namespace
+
+// The events recorded since the last call, emptied.
+extern "C" const char* __stdcall TestPanelEvents()
+{
+    static std::string last;
+    last = g_events;
+    g_events.clear();
+    return last.c_str();
+}
 
 extern "C" HRESULT __stdcall PluginEntryPoint(IPlugin** plugin)
 {

@@ -1,4 +1,5 @@
 #include "tile_support.h"
+#include "CommandManager.h"
 #include "SkinParts.h"
 #include "SkinsManager.h"
 #include "PluginStartup.h"
@@ -7,8 +8,18 @@
 
 namespace tiletest {
 
-Rig::Rig(const std::string& name, const std::string& classes, bool enabled) : folders(name)
+Rig::Rig(const std::string& name, const std::string& classes, bool enabled, bool withCommands) : folders(name)
 {
+    if (withCommands) {
+        const std::string configPath = pmtest::InstallDir() + "\\pelmora.xml";
+        pm::CXmlNodePtr config;
+        std::string failure;
+        if (OpenXmlNode(config.Out(), configPath, failure)) {
+            CCommandManagerImpl* loaded = CCommandManagerImpl::Create();
+            loaded->Load(configPath, config, nullptr);
+            commands.Attach(loaded);
+        }
+    }
     translator = paneltest::MakeTranslator();
     settings = Make<::FakeSettings>();
     settings->ints[SCREEN_EDGE] = 1;
@@ -23,7 +34,7 @@ Rig::Rig(const std::string& name, const std::string& classes, bool enabled) : fo
     DeleteFileA((folders.config + "\\pelmora.crash").c_str());
     manager = paneltest::MakeManager(folders, translator.Get());
     comkit::Object<CMainWnd>::Create(&host);
-    host->InitWithoutWindow(settings.Get(), skins, translator.Get(), nullptr, manager,
+    host->InitWithoutWindow(settings.Get(), skins, translator.Get(), commands.Get(), manager,
                             pmtest::ScratchDir(name + "-host"), false);
     if (!enabled)
         manager->EnablePlugin(pelmora(), "tiles", false);
@@ -37,9 +48,12 @@ Rig::Rig(const std::string& name, const std::string& classes, bool enabled) : fo
 
 Rig::~Rig()
 {
-    if (tile)
-        tile->RemoveAll();
     if (panel) {
+        IGroupPanel* group = nullptr;
+        if (SUCCEEDED(panel->QueryInterface(__uuidof(IGroupPanel), reinterpret_cast<void**>(&group))) && group) {
+            group->RemoveAll();
+            group->Release();
+        }
         panel->Close();
         panel->Release();
     }
@@ -53,21 +67,30 @@ Rig::~Rig()
         skins->Release();
 }
 
-CTilePanel* Rig::MakeTile(const std::string& panelXml, bool loadOnCreate)
+IPanel* Rig::MakeGroup(HRESULT (*create)(IPanel**), const std::string& panelXml, bool loadOnCreate)
 {
     CXMLFile doc;
     int status = 0;
     std::string error;
     doc.LoadText(panelXml, status, error);
     pm::CXmlNodePtr node = CreateXmlNodePtr(doc.getRoot());
-    CreateTilePanel(&panel);
-    tile = static_cast<CTilePanel*>(panel);
-    tile->Init(nullptr, manager.get(), loadOnCreate);
-    RECT client;
-    GetClientRect(owner, &client);
+    create(&panel);
+    IGroupPanel* group = nullptr;
+    if (!panel || FAILED(panel->QueryInterface(__uuidof(IGroupPanel), reinterpret_cast<void**>(&group))) || !group)
+        return nullptr;
+    group->Init(nullptr, manager.get(), loadOnCreate);
+    group->Release();
     if (FAILED(panel->Create(static_cast<INT>(reinterpret_cast<INT_PTR>(owner)), pelmora(), parent(),
                              nullptr, nullptr, nullptr, nullptr, nullptr, node.get(), 7)))
         return nullptr;
+    return panel;
+}
+
+CTilePanel* Rig::MakeTile(const std::string& panelXml, bool loadOnCreate)
+{
+    if (!MakeGroup(&CreateTilePanel, panelXml, loadOnCreate))
+        return nullptr;
+    tile = static_cast<CTilePanel*>(panel);
     return tile;
 }
 
@@ -75,13 +98,59 @@ CXMLElementPtr Rig::SaveTile(bool flag)
 {
     CXMLElementPtr item = std::make_shared<CXMLElement>(std::string("panel"), 1);
     pm::CXmlBuilderPtr builder = CreateXmlBuilderPtr(item);
-    tile->SaveEx(builder.get(), builder.get(), flag);
+    IPanelSaveEx* save = nullptr;
+    if (panel && SUCCEEDED(panel->QueryInterface(__uuidof(IPanelSaveEx), reinterpret_cast<void**>(&save))) && save) {
+        save->SaveEx(builder.get(), builder.get(), flag);
+        save->Release();
+    }
     return item;
 }
 
 std::string Rig::SaveText()
 {
     return SaveTile()->SaveToString(0);
+}
+
+std::string ForeignDragText(const std::string& own)
+{
+    std::string foreign = own;
+    const size_t at = foreign.find(PanelDragToken());
+    if (at != std::string::npos)
+        foreign.replace(at, PanelDragToken().size(), "someone-else");
+    return foreign;
+}
+
+DWORD DropText(IDropTarget* target, HWND window, POINT client, const std::string& text, DWORD keys)
+{
+    POINT p = client;
+    ClientToScreen(window, &p);
+    CDataObject* data = new CDataObject();
+    data->CacheData(GetPanelClipboardFormat(), TextToGlobal(text));
+    DWORD effect = DROPEFFECT_MOVE | DROPEFFECT_COPY;
+    target->DragEnter(data, keys, POINTL{p.x, p.y}, &effect);
+    effect = DROPEFFECT_MOVE | DROPEFFECT_COPY;
+    target->Drop(data, keys, POINTL{p.x, p.y}, &effect);
+    data->Release();
+    return effect;
+}
+
+Printed::Printed(HWND window)
+{
+    RECT client;
+    GetClientRect(window, &client);
+    HDC screen = GetDC(nullptr);
+    m_dc = CreateCompatibleDC(screen);
+    m_bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ReleaseDC(nullptr, screen);
+    m_old = SelectObject(m_dc, m_bitmap);
+    SendMessageA(window, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(m_dc), PRF_CLIENT);
+}
+
+Printed::~Printed()
+{
+    SelectObject(m_dc, m_old);
+    DeleteObject(m_bitmap);
+    DeleteDC(m_dc);
 }
 
 std::vector<std::string> ChildClasses(const IXmlElementPtr& element)

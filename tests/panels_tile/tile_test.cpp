@@ -3,6 +3,7 @@
 // created, the enabling rules of the commands, closing, drops through the
 // drop target, collapsing, hover and scrolling, and what it paints.
 #include <gtest/gtest.h>
+#include <algorithm>
 #include "XmlNode.h"
 #include "tile_support.h"
 
@@ -219,10 +220,8 @@ TEST(TileWindow, DropsThroughTheDropTarget)
     IDropTarget* target = impl->GetDropTarget();
     ASSERT_TRUE(target);
     const std::string own = PanelDragText(*impl->Tiles()[1]->wrapper);
-    std::string foreign = own;
-    const size_t at = foreign.find(PanelDragToken());
-    ASSERT_NE(std::string::npos, at);
-    foreign.replace(at, PanelDragToken().size(), "someone-else");
+    const std::string foreign = ForeignDragText(own);
+    ASSERT_NE(own, foreign);
 
     enum Prep { kNone, kDragFirst, kLocked, kDraggedSelf, kDraggedAncestor };
     struct Case { const char* what; std::string text; Prep prep; DWORD keys; int y; DWORD effect; size_t count; } cases[] = {
@@ -247,20 +246,10 @@ TEST(TileWindow, DropsThroughTheDropTarget)
             const RECT& r = impl->Tiles()[0]->tileRect;
             y = r.bottom - 2;
         }
-        POINT p = {20, y};
         RECT client;
         GetClientRect(impl->GetHwnd(), &client);
-        if (p.y >= client.bottom)
-            p.y = client.bottom - 1;
-        ClientToScreen(impl->GetHwnd(), &p);
-        CDataObject* data = new CDataObject();
-        data->CacheData(GetPanelClipboardFormat(), TextToGlobal(c.text));
-        DWORD effect = DROPEFFECT_MOVE | DROPEFFECT_COPY;
-        target->DragEnter(data, c.keys, POINTL{p.x, p.y}, &effect);
-        effect = DROPEFFECT_MOVE | DROPEFFECT_COPY;
-        target->Drop(data, c.keys, POINTL{p.x, p.y}, &effect);
-        data->Release();
-        EXPECT_EQ(c.effect, effect) << c.what;
+        const POINT p = {20, std::min<int>(y, client.bottom - 1)};
+        EXPECT_EQ(c.effect, DropText(target, impl->GetHwnd(), p, c.text, c.keys)) << c.what;
         EXPECT_EQ(c.count, impl->Tiles().size()) << c.what;
         if (c.count == 3)
             EXPECT_EQ("greenpanel", impl->Tiles()[2]->wrapper->GetClass()) << c.what;
@@ -312,24 +301,14 @@ TEST(TileWindow, PaintsChildrenInsideTheirTiles)
     ASSERT_TRUE(tile);
     CTilePanel::Impl* impl = tile->GetImpl();
     ShowWindow(rig.owner, SW_SHOWNOACTIVATE);
-    RECT client;
-    GetClientRect(impl->GetHwnd(), &client);
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bitmap = CreateCompatibleBitmap(screen, client.right, client.bottom);
-    ReleaseDC(nullptr, screen);
-    HGDIOBJ old = SelectObject(dc, bitmap);
-    SendMessageA(impl->GetHwnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const Printed picture(impl->GetHwnd());
     struct { int tile; COLORREF colour; } cases[] = {{0, RGB(220, 30, 30)}, {1, RGB(30, 40, 220)}};
     for (auto& c : cases) {
         const RECT& p = impl->Tiles()[c.tile]->panelRect;
-        EXPECT_EQ(c.colour, GetPixel(dc, (p.left + p.right) / 2, (p.top + p.bottom) / 2)) << c.tile;
+        EXPECT_EQ(c.colour, picture.At((p.left + p.right) / 2, (p.top + p.bottom) / 2)) << c.tile;
         const RECT& t = impl->Tiles()[c.tile]->tileRect;
-        EXPECT_NE(c.colour, GetPixel(dc, (t.left + t.right) / 2, t.top + 2)) << "caption strip of " << c.tile;
+        EXPECT_NE(c.colour, picture.At((t.left + t.right) / 2, t.top + 2)) << "caption strip of " << c.tile;
     }
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
 }
 
 TEST(TileWindow, PanelsOfADisabledPluginSurviveUntilItIsEnabledAgain)

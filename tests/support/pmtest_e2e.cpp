@@ -172,4 +172,33 @@ ChildTemp::~ChildTemp()
     SetEnvironmentVariableA("TEMP", temp);
 }
 
+ColourRows RowsOfColour(const RECT& area, COLORREF colour)
+{
+    ColourRows r;
+    HDC screen = GetDC(nullptr);
+    const int x = (area.left + area.right) / 2;
+    for (int y = area.top; y < area.bottom; ++y) {
+        if (GetPixel(screen, x, y) == colour) {
+            if (r.first < 0)
+                r.first = y;
+            r.last = y;
+        }
+    }
+    ReleaseDC(nullptr, screen);
+    return r;
+}
+
+void InstallTestPlugin(const std::string& settingsFolder, const std::string& name, const std::string& dll,
+                       const std::string& classes)
+{
+    const std::string plugins = settingsFolder + "\\plugins";
+    const std::string folder = plugins + "\\" + name;
+    CreateDirectoryA(settingsFolder.c_str(), nullptr);
+    CreateDirectoryA(plugins.c_str(), nullptr);
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CopyFileA((TestBinDir() + "\\" + dll).c_str(), (folder + "\\" + name + ".dll").c_str(), FALSE);
+    WriteText(folder + "\\" + name + ".pmplugin",
+              "<plugin compatible='75' path='" + name + ".dll' register='" + classes + "'/>");
+}
+
 }  // namespace pmtest

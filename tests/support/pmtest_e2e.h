@@ -49,6 +49,17 @@ struct ChildTemp {
     char tmp[MAX_PATH] = "", temp[MAX_PATH] = "";
 };
 
+// The first and last rows of a screen rectangle whose middle column shows a
+// colour (-1 when it does not show).
+struct ColourRows {
+    int first = -1, last = -1;
+};
+ColourRows RowsOfColour(const RECT& area, COLORREF colour);
+// A test panel of a plug-in to be loaded from the settings folder: its DLL
+// copied as <name>.dll with a descriptor registering the classes.
+void InstallTestPlugin(const std::string& settingsFolder, const std::string& name, const std::string& dll,
+                       const std::string& classes);
+
 // The lines that process pid wrote into the program's log.
 std::vector<std::string> LogLinesOf(DWORD pid);
 
