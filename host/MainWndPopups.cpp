@@ -110,8 +110,9 @@ bool CMainWnd::Impl::UndockPanel(HGLOBAL description)
               << std::endl;
         return false;
     }
+    // Saved with the bar's next save: the group still holds the panel until
+    // this returns, and a save now would write it twice.
     m_popups.push_back(popup);
-    SaveConfiguration();
     return true;
 }
 

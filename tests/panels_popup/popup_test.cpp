@@ -434,9 +434,16 @@ TEST(PopupWindow, APopupSavedOffEveryMonitorIsBroughtOntoTheNearestAtCreation)
     EXPECT_EQ(50, r.top);
     EXPECT_EQ(120, r.right - r.left) << "the size is kept";
     EXPECT_EQ(m.right - 120, rig.impl()->Settings().GetInt(CPopupSettings::kX)) << "and the new place stored";
-    // At a display change nothing moves while the popup is on a monitor.
+    // At a display change nothing moves while the popup is on a monitor...
     SendMessageA(rig.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(m.right, m.bottom));
     EXPECT_EQ(r.left, WindowRect(rig.hwnd()).left);
+    // ...and one left below every monitor comes back, keeping its size.
+    SetWindowPos(rig.hwnd(), nullptr, 40, m.bottom + 500, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SendMessageA(rig.hwnd(), WM_DISPLAYCHANGE, 32, MAKELPARAM(m.right, m.bottom));
+    const RECT back = WindowRect(rig.hwnd());
+    EXPECT_EQ(40, back.left);
+    EXPECT_EQ(m.bottom - 70, back.top);
+    EXPECT_EQ(m.bottom - 70, rig.impl()->Settings().GetInt(CPopupSettings::kY));
 }
 
 TEST(PopupWindow, OffScreenDrawingKeepsThePanelHiddenAndShowsItsChildWindows)
