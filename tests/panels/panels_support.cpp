@@ -5,6 +5,8 @@
 #include <pmutils/Texts.h>
 #include <fstream>
 #include <sstream>
+#include "SkinParts.h"
+#include "SkinsManager.h"
 #include "pmtest.h"
 
 namespace paneltest {
@@ -134,6 +136,31 @@ bool HasMark(const std::string& dllPath, const std::string& prefix)
     for (const std::string& m : Marks(dllPath))
         if (m.compare(0, prefix.size(), prefix) == 0) return true;
     return false;
+}
+
+ISkinManager* MakeBlueSkins(const std::string& name)
+{
+    skin::SetInstallFolder(pmtest::InstallDir());
+    CSkinsManagerImpl* m = nullptr;
+    CSkinsManagerImpl::Create(&m);
+    if (!m)
+        return nullptr;
+    m->Init(nullptr, pmtest::ScratchDir(name + "-user"));
+    std::string error;
+    m->SetSkin("blue", error);
+    return m;
+}
+
+void InstallListingPlugin(const Folders& folders, const std::string& dll, const std::string& name,
+                          const std::string& classes)
+{
+    const std::string dir = folders.root + "\\install\\plugins";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CopyFileA((pmtest::TestBinDir() + "\\" + dll).c_str(), (dir + "\\" + name + ".dll").c_str(), FALSE);
+    folders.Descriptor("install\\plugins", name,
+                       "<plugin compatible='75' path='" + name + ".dll' register='" + classes + "'/>");
+    // A run that was stopped half-way leaves its crash marker: start clean.
+    DeleteFileA((folders.config + "\\pelmora.crash").c_str());
 }
 
 comkit::ComPtr<comkit::Object<FakeTranslator>> MakeTranslator()

@@ -27,21 +27,9 @@ Rig::Rig(const std::string& name) : folders(name)
     translator = paneltest::MakeTranslator();
     settings = Make<::FakeSettings>();
     settings->ints[UNDOCKED_TEXT_COLOR] = -1;
-    skin::SetInstallFolder(pmtest::InstallDir());
-    CSkinsManagerImpl* m = nullptr;
-    CSkinsManagerImpl::Create(&m);
-    m->Init(nullptr, pmtest::ScratchDir(name + "-user"));
-    std::string error;
-    m->SetSkin("blue", error);
-    skins = m;
-
-    const std::string dir = folders.root + "\\install\\plugins";
-    CreateDirectoryA(dir.c_str(), nullptr);
-    CopyFileA((pmtest::TestBinDir() + "\\pmpopup_plugin.dll").c_str(), (dir + "\\popups.dll").c_str(), FALSE);
-    folders.Descriptor("install\\plugins", "popups",
-                       "<plugin compatible='75' path='popups.dll' "
-                       "register='redpanel;bluepanel;ticketpanel;propspanel;redkidspanel'/>");
-    DeleteFileA((folders.config + "\\pelmora.crash").c_str());
+    skins = paneltest::MakeBlueSkins(name);
+    paneltest::InstallListingPlugin(folders, "pmpopup_plugin.dll", "popups",
+                                    "redpanel;bluepanel;ticketpanel;propspanel;redkidspanel");
     manager = paneltest::MakeManager(folders, translator.Get());
     comkit::Object<CMainWnd>::Create(&host);
     host->InitWithoutWindow(settings.Get(), skins, translator.Get(), nullptr, manager,

@@ -88,24 +88,7 @@ void Alt(bool down)
     popuppanel::SetAltStateFunction(down ? TestAlt : nullptr);
 }
 
-struct UpdateUI : public comkit::Dispatch<IUpdateUI> {
-    COMKIT_BEGIN_MAP(UpdateUI)
-        COMKIT_INTERFACE(IUpdateUI)
-        COMKIT_INTERFACE_AS(IDispatch, IUpdateUI)
-    COMKIT_END_MAP()
-    STDMETHODIMP Remove() override { return S_OK; }
-    STDMETHODIMP SetEnabled(VARIANT_BOOL v) override
-    {
-        enabled = v == VARIANT_TRUE;
-        return S_OK;
-    }
-    STDMETHODIMP SetChecked(VARIANT_BOOL v) override
-    {
-        checked = v == VARIANT_TRUE;
-        return S_OK;
-    }
-    bool enabled = false, checked = false;
-};
+using paneltest::UpdateUI;
 
 // The enabled and checked answers for a command of the popup.
 std::pair<bool, bool> Update(CPopupPanel::Impl* impl, const std::string& command)
@@ -472,7 +455,7 @@ TEST(PopupWindow, OffScreenDrawingKeepsThePanelHiddenAndShowsItsChildWindows)
     // A click on the panel area reaches the panel window.
     Send(rig.hwnd(), WM_LBUTTONDOWN, 60, 60);
     Send(rig.hwnd(), WM_LBUTTONUP, 60, 60);
-    EXPECT_EQ(1, reinterpret_cast<INT_PTR>(GetPropA(panel, "PopupTestClicks")));
+    EXPECT_EQ(1, reinterpret_cast<INT_PTR>(GetPropA(panel, "TestClicks")));
     EXPECT_TRUE(pmtest::SaveScreenshot(pmtest::BuildDir() + "\\popup-window.png"));
 }
 
