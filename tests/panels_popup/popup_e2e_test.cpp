@@ -1,8 +1,8 @@
 // The real pelmora.exe with a panel of the popup test plug-in in its bar: the
 // user undocks it through the panel's menu (a right click and the keyboard),
 // the popup is saved in "popups" on closing and shows again at the next start
-// (a screenshot under the build folder), and docks back into the bar through
-// the popup's own menu.
+// (a screenshot under the build folder), the bar's menu locks it, and it docks
+// back into the bar through the popup's own menu.
 #include <gtest/gtest.h>
 #include "pmtest_e2e.h"
 
@@ -184,11 +184,18 @@ TEST(PopupEndToEnd, APanelIsUndockedSavedRestoredAndDockedBack)
         EXPECT_TRUE(EqualRect(&popupAtClose, &r));
         Sleep(1500);
         EXPECT_TRUE(SaveScreenshot(BuildDir() + "\\popup-e2e.png"));
+        // With a popup the bar's menu offers to lock the undocked panels: new
+        // panel, (separator), hide, auto-hide, lock the bar, lock undocked panels.
+        HWND barWindow = FindWindowA("PelmoraWndv10", nullptr);
+        RECT bar;
+        GetWindowRect(barWindow, &bar);
+        EXPECT_TRUE(ChooseFromMenu(POINT{(bar.left + bar.right) / 2, (bar.top + bar.bottom) / 2}, 5));
+        for (int i = 0; i < 50 && Dispatched(ReadText(log)).back() != "lockpopups"; ++i) Sleep(100);
+        EXPECT_EQ("lockpopups", Dispatched(ReadText(log)).back());
         // Its menu: panel properties, settings, click-through, (separator), dock.
         EXPECT_TRUE(ChooseFromMenu(POINT{r.left + 6, r.top + 5}, 4));
         EXPECT_TRUE(WaitForPopup(false)) << "the popup stayed after docking";
         EXPECT_EQ("dock", Dispatched(ReadText(log)).back());
-        RECT bar;
         int first = 0, last = 0;
         EXPECT_TRUE(WaitForRedInBar(bar, first, last)) << "the panel did not come back into the bar";
         EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
@@ -198,4 +205,5 @@ TEST(PopupEndToEnd, APanelIsUndockedSavedRestoredAndDockedBack)
     saved = ReadText(settings + "\\settings.xml");
     EXPECT_NE(std::string::npos, Element(saved, "pelmora").find("class=\"redpanel\"")) << saved;
     EXPECT_EQ(std::string::npos, Element(saved, "popups").find("class=\"popup\"")) << saved;
+    EXPECT_NE(std::string::npos, saved.find("<item name=\"lockUndocked\" value=\"1\"/>")) << saved;
 }
