@@ -5,7 +5,6 @@
 #include <pmutils/Texts.h>
 #include <fstream>
 #include <sstream>
-#include "SkinParts.h"
 #include "SkinsManager.h"
 #include "pmtest.h"
 
@@ -138,19 +137,6 @@ bool HasMark(const std::string& dllPath, const std::string& prefix)
     return false;
 }
 
-ISkinManager* MakeBlueSkins(const std::string& name)
-{
-    skin::SetInstallFolder(pmtest::InstallDir());
-    CSkinsManagerImpl* m = nullptr;
-    CSkinsManagerImpl::Create(&m);
-    if (!m)
-        return nullptr;
-    m->Init(nullptr, pmtest::ScratchDir(name + "-user"));
-    std::string error;
-    m->SetSkin("blue", error);
-    return m;
-}
-
 void InstallListingPlugin(const Folders& folders, const std::string& dll, const std::string& name,
                           const std::string& classes)
 {
@@ -188,6 +174,17 @@ Host::~Host()
 {
     if (panels) panels->Unload();
     if (object) object->Release();
+}
+
+ISkinManager* MakeBlueSkins(const std::string& userFolder)
+{
+    skin::SetInstallFolder(pmtest::InstallDir());
+    CSkinsManagerImpl* m = nullptr;
+    CSkinsManagerImpl::Create(&m);
+    m->Init(nullptr, pmtest::ScratchDir(userFolder));
+    std::string error;
+    m->SetSkin("blue", error);
+    return m;
 }
 
 OwnerWindow::OwnerWindow()

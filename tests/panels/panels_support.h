@@ -98,9 +98,6 @@ struct Host {
     std::shared_ptr<CPanelsManager> panels;
 };
 
-// The "blue" skin of the staged installation in a skin manager of its own
-// (one reference, the caller's); name picks its scratch folder.
-ISkinManager* MakeBlueSkins(const std::string& name);
 // Copies a test plug-in DLL of the test folder into the installation's
 // "plugins" as file and writes its descriptor registering the classes (';').
 void InstallListingPlugin(const Folders& folders, const std::string& dll, const std::string& name,
@@ -110,6 +107,10 @@ void InstallListingPlugin(const Folders& folders, const std::string& dll, const 
 std::shared_ptr<CPanelsManager> MakeManager(const Folders& folders, FakeTranslator* translator, bool safeMode = false);
 // A new FakeTranslator (one reference, the holder's).
 comkit::ComPtr<comkit::Object<FakeTranslator>> MakeTranslator();
+
+// The skin manager of the staged installation with "blue" loaded (one
+// reference, the caller's); user skins in a scratch folder of that name.
+ISkinManager* MakeBlueSkins(const std::string& userFolder);
 
 // A top-level window to own panels.
 struct OwnerWindow {

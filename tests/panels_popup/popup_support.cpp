@@ -27,7 +27,7 @@ Rig::Rig(const std::string& name) : folders(name)
     translator = paneltest::MakeTranslator();
     settings = Make<::FakeSettings>();
     settings->ints[UNDOCKED_TEXT_COLOR] = -1;
-    skins = paneltest::MakeBlueSkins(name);
+    skins = paneltest::MakeBlueSkins(name + "-user");
     paneltest::InstallListingPlugin(folders, "pmpopup_plugin.dll", "popups",
                                     "redpanel;bluepanel;ticketpanel;propspanel;redkidspanel");
     manager = paneltest::MakeManager(folders, translator.Get());

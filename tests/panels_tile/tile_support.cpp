@@ -12,8 +12,15 @@ Rig::Rig(const std::string& name, const std::string& classes, bool enabled) : fo
     translator = paneltest::MakeTranslator();
     settings = Make<::FakeSettings>();
     settings->ints[SCREEN_EDGE] = 1;
-    skins = paneltest::MakeBlueSkins(name);
-    paneltest::InstallListingPlugin(folders, "pmtile_plugin.dll", "tiles", classes);
+    skins = paneltest::MakeBlueSkins(name + "-user");
+
+    const std::string dir = folders.root + "\\install\\plugins";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CopyFileA((pmtest::TestBinDir() + "\\pmtile_plugin.dll").c_str(), (dir + "\\tiles.dll").c_str(), FALSE);
+    folders.Descriptor("install\\plugins", "tiles",
+                       "<plugin compatible='75' path='tiles.dll' register='" + classes + "'/>");
+    // A run that was stopped half-way leaves its crash marker: start clean.
+    DeleteFileA((folders.config + "\\pelmora.crash").c_str());
     manager = paneltest::MakeManager(folders, translator.Get());
     comkit::Object<CMainWnd>::Create(&host);
     host->InitWithoutWindow(settings.Get(), skins, translator.Get(), nullptr, manager,
