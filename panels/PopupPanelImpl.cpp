@@ -66,6 +66,25 @@ AltStateFunction SetAltStateFunction(AltStateFunction function)
 
 bool IsAltHeld() { return g_altState(); }
 
+bool ReadRect(LPARAM address, RECT& rect)
+{
+    const void* p = reinterpret_cast<const void*>(address);
+    if (!p)
+        return false;
+    MEMORY_BASIC_INFORMATION info = {};
+    if (!VirtualQuery(p, &info, sizeof info) || info.State != MEM_COMMIT)
+        return false;
+    const DWORD readable = PAGE_READONLY | PAGE_READWRITE | PAGE_WRITECOPY | PAGE_EXECUTE_READ |
+                           PAGE_EXECUTE_READWRITE | PAGE_EXECUTE_WRITECOPY;
+    if (!(info.Protect & readable) || (info.Protect & (PAGE_GUARD | PAGE_NOACCESS)))
+        return false;
+    const char* end = static_cast<const char*>(info.BaseAddress) + info.RegionSize;
+    if (static_cast<const char*>(p) + sizeof(RECT) > end)
+        return false;
+    memcpy(&rect, p, sizeof rect);
+    return true;
+}
+
 RECT MonitorRectOf(const RECT& window)
 {
     return GetScreenRect(MonitorFromRect(&window, MONITOR_DEFAULTTONEAREST));
@@ -280,10 +299,13 @@ LRESULT CPopupPanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case pm::WM_UNDOCKED_INVALIDATE: {
         // Only a control of this popup, asking from this thread, may hand over
-        // a rectangle: a pointer from another thread or process is never read.
+        // a rectangle: a pointer sent from another thread or process is never
+        // read, and one posted is read only where this process can read it.
         HWND control = reinterpret_cast<HWND>(wParam);
-        if (!InSendMessage() && control && IsChild(m_hWnd, control))
-            Invalidate(control, reinterpret_cast<const RECT*>(lParam));
+        if (InSendMessage() || !control || !IsChild(m_hWnd, control))
+            return 0;
+        RECT rect;
+        Invalidate(control, popuppanel::ReadRect(lParam, rect) ? &rect : nullptr);
         return 0;
     }
     default:

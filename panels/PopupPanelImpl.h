@@ -112,6 +112,10 @@ typedef bool (*AltStateFunction)();
 AltStateFunction SetAltStateFunction(AltStateFunction function);
 bool IsAltHeld();
 
+// The rectangle at an address handed over in a message, when this process can
+// read it there (a null or unreadable address gives false).
+bool ReadRect(LPARAM address, RECT& rect);
+
 // The rectangle of the monitor nearest to a window rectangle.
 RECT MonitorRectOf(const RECT& window);
 

@@ -167,6 +167,23 @@ TEST(PopupWindow, RepaintRequestsAreTakenOnlyFromTheOwnThreadForOwnControls)
     SendMessageA(w, WM_USER + 1, reinterpret_cast<WPARAM>(stranger), 0);
     EXPECT_FALSE(pending(stranger)) << "a window outside the popup";
     DestroyWindow(stranger);
+
+    // A posted request with an address this process cannot read repaints the
+    // whole control instead of reading it.
+    ValidateRect(panel, nullptr);
+    PostMessageA(w, WM_USER + 1, reinterpret_cast<WPARAM>(panel), 0x10);
+    MSG posted;
+    ASSERT_TRUE(PeekMessageA(&posted, w, WM_USER + 1, WM_USER + 1, PM_REMOVE));
+    DispatchMessageA(&posted);  // only that message: a paint would validate the control again
+    ASSERT_TRUE(pending(panel));
+    RECT client;
+    GetClientRect(panel, &client);
+    EXPECT_TRUE(EqualRect(&client, &update));
+    RECT read = {};
+    EXPECT_TRUE(popuppanel::ReadRect(reinterpret_cast<LPARAM>(&part), read));
+    EXPECT_TRUE(EqualRect(&part, &read));
+    EXPECT_FALSE(popuppanel::ReadRect(0, read));
+    EXPECT_FALSE(popuppanel::ReadRect(0x10, read));
 }
 
 TEST(PopupWindow, OpacityIsBoostedWhileTheMouseIsOverThePopup)
