@@ -44,7 +44,8 @@ protected:
 class CPopupCallback {
 public:
     virtual void RemovePopup(int panelCookie) = 0;
-    virtual void DockPanel(HGLOBAL description) = 0;
+    // true when the bar re-created the panel (only then may the popup go).
+    virtual bool DockPanel(HGLOBAL description) = 0;
 
 protected:
     ~CPopupCallback() {}

@@ -841,6 +841,7 @@ void CMainWnd::Impl::OnUpdateHelp(const pm::CUpdateUIPtr& ui)
 void CMainWnd::Impl::OnLockPopups()
 {
     SetSetting(LOCK_UNDOCKED, Setting(LOCK_UNDOCKED) ? 0 : 1);
+    TellPopups(SC_POPUPS);
 }
 
 void CMainWnd::Impl::OnUpdateLockPopups(const pm::CUpdateUIPtr& ui)
@@ -870,6 +871,7 @@ void CMainWnd::Impl::ChangeSkin(const std::string& skinName)
         ShowMessageBox(nullptr, "Cannot load skin.\n" + error, "Pelmora", MB_ICONERROR);
     }
     SetCursor(old);
+    TellPopups(SC_SKIN);
     ArrangePanels();
     Redraw();
     ShowSkinPreviewAlert();
@@ -883,6 +885,7 @@ void CMainWnd::Impl::ReloadSkin()
     std::string error;
     m_skins->SetSkin(Settings().GetString(SKIN_NAME), error);
     SetCursor(old);
+    TellPopups(SC_SKIN);
     ArrangePanels();
     Redraw();
 }
@@ -898,12 +901,14 @@ void CMainWnd::Impl::SetSkin(const std::string& skinFile)
     else
         ShowMessageBox(nullptr, "Cannot load skin.\n" + error, "Pelmora", MB_ICONERROR);
     SetCursor(old);
+    TellPopups(SC_SKIN);
     ArrangePanels();
     Redraw();
 }
 
-void CMainWnd::Impl::SettingsChanged(int)
+void CMainWnd::Impl::SettingsChanged(int changes)
 {
+    TellPopups(changes);
     ArrangePanels();
 }
 
@@ -917,18 +922,4 @@ void CMainWnd::Impl::DecorateCaption(std::string& text)
 {
     if (m_showProcessId)
         text += " " + std::to_string(GetCurrentProcessId());
-}
-
-bool CMainWnd::Impl::UndockPanel(HGLOBAL)
-{
-    PMLOG << "Panel not undocked: popup panels are not available" << std::endl;
-    return false;
-}
-
-void CMainWnd::Impl::RemovePopup(int)
-{
-}
-
-void CMainWnd::Impl::DockPanel(HGLOBAL)
-{
 }

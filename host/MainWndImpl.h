@@ -143,7 +143,7 @@ public:
     bool UndockPanel(HGLOBAL description) override;
     // CPopupCallback
     void RemovePopup(int panelCookie) override;
-    void DockPanel(HGLOBAL description) override;
+    bool DockPanel(HGLOBAL description) override;
 
     // ISkinButtonParent
     STDMETHODIMP OnDrawBackground(ISkinButton* button, IGraphics* graphics) override;
@@ -242,6 +242,18 @@ private:
     void LoadRootPanels(IXmlNode* settingsRoot);
     void AddObligatoryPanels();
     void SaveLayout(const CXMLElementPtr& config);
+
+    // The undocked panels (MainWndPopups.cpp).
+    // A popup over its own element (may be null) hosting the panel element,
+    // which the panel reads with loadRoot as its settings root; null on failure.
+    std::shared_ptr<CPanelWrapper> CreatePopup(IXmlNode* settingsRoot, IXmlNode* ownElement, IXmlNode* loadRoot,
+                                               IXmlNode* panelElement);
+    void LoadPopups(IXmlNode* settingsRoot);
+    // Writes the "popups" element; false when no popup was loaded or made.
+    bool SavePopups(const CXMLElementPtr& config);
+    void TellPopups(int changes);
+    std::vector<IXmlElementPtr> m_keptPopups;  // saved popups that could not be shown, written back
+    bool m_popupsLoaded = false;
     pm::CXmlNodePtr m_rootLayout;     // the layout the root fills itself from at start-up
     IXmlElementPtr m_loadedLayout;    // "pelmora" and "popups" of the settings actually loaded
     IXmlElementPtr m_loadedPopups;

@@ -86,8 +86,7 @@ void CMainWnd::Impl::LoadRootPanels(IXmlNode* settingsRoot)
         m_rootLoaded = true;
     }
     m_rootLayout = pm::CXmlNodePtr();
-    if (m_loadedPopups && m_loadedPopups->getChildCount() > 0)
-        PMLOG << "Undocked panels kept in the settings but not shown: popup panels are not available" << std::endl;
+    LoadPopups(settingsRoot);
     ArrangePanels();
 }
 
@@ -147,7 +146,9 @@ void CMainWnd::Impl::SaveLayout(const CXMLElementPtr& config)
     } else {
         config->push_elem("pelmora", 1);
     }
-    // Undocked panels cannot be rebuilt by this build: what was loaded goes back.
+    // Without popups loaded or made, what was loaded goes back as it was.
+    if (SavePopups(config))
+        return;
     if (m_loadedPopups)
         config->push_elem(CopyElement(m_loadedPopups));
     else

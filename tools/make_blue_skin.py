@@ -212,10 +212,11 @@ def misc_images():
     img = Image(8, 1)
     img.fill(hgrad(0, 8, rgb('#5F8CC4', 60), rgb('#7FA8D8', 160), rgb('#5F8CC4', 60)))
     save('separator.png', img)
-    img = Image(32, 8)
-    img.paint(rrect(0.5, 0.5, 31.5, 7.5, 3.5), rgb('#0F2746', 170))
+    img = Image(32, 12)
+    img.paint(rrect(0.5, 0.5, 31.5, 11.5, 4.5), rgb('#0F2746', 190))
     for x in range(6, 27, 4):
-        img.paint(circle(x + 0.5, 4, 1.2), rgb('#BFD6F2'))
+        for y in (4, 8):
+            img.paint(circle(x + 0.5, y, 1.2), rgb('#BFD6F2'))
     save('popup_drag.png', img)
 
 
@@ -797,7 +798,7 @@ def define_elements():
             icon('mim%s%sicon' % (net, s), 'status_%s.png' % s)
     # 198-200: popups
     el('popupDrag', standard=image_fill('popup_drag.png', 'centerbitmap'))
-    el('popupResize', metrics={'length': '20', 'thick': '5'},
+    el('popupResize', metrics={'length': '20', 'thick': '4'},
        standard={'fillStyle': 'solid', 'fillColor1': '150,110,160,220', 'outlineStyle': 'none'})
     el('popupBackground', standard={'fillStyle': 'solid', 'fillColor1': '190,20,48,84', 'outlineStyle': 'none'})
     # 201-212: performance charts

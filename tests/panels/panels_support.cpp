@@ -137,6 +137,18 @@ bool HasMark(const std::string& dllPath, const std::string& prefix)
     return false;
 }
 
+void InstallListingPlugin(const Folders& folders, const std::string& dll, const std::string& name,
+                          const std::string& classes)
+{
+    const std::string dir = folders.root + "\\install\\plugins";
+    CreateDirectoryA(dir.c_str(), nullptr);
+    CopyFileA((pmtest::TestBinDir() + "\\" + dll).c_str(), (dir + "\\" + name + ".dll").c_str(), FALSE);
+    folders.Descriptor("install\\plugins", name,
+                       "<plugin compatible='75' path='" + name + ".dll' register='" + classes + "'/>");
+    // A run that was stopped half-way leaves its crash marker: start clean.
+    DeleteFileA((folders.config + "\\pelmora.crash").c_str());
+}
+
 comkit::ComPtr<comkit::Object<FakeTranslator>> MakeTranslator()
 {
     comkit::Object<FakeTranslator>* t = nullptr;

@@ -45,6 +45,31 @@ public:
 };
 
 
+// The item state an update handler left.
+class UpdateUI : public comkit::Dispatch<IUpdateUI> {
+public:
+    COMKIT_BEGIN_MAP(UpdateUI)
+        COMKIT_INTERFACE(IUpdateUI)
+        COMKIT_INTERFACE_AS(IDispatch, IUpdateUI)
+    COMKIT_END_MAP()
+    STDMETHODIMP Remove() override
+    {
+        removed = true;
+        return S_OK;
+    }
+    STDMETHODIMP SetEnabled(VARIANT_BOOL v) override
+    {
+        enabled = v == VARIANT_TRUE;
+        return S_OK;
+    }
+    STDMETHODIMP SetChecked(VARIANT_BOOL v) override
+    {
+        checked = v == VARIANT_TRUE;
+        return S_OK;
+    }
+    bool removed = false, enabled = false, checked = false;
+};
+
 // The text of a message of FakeTranslator.
 std::string Msg(int id, const std::string& a1 = std::string(), const std::string& a2 = std::string());
 
@@ -72,6 +97,11 @@ struct Host {
     comkit::Object<CMainWnd>* object = nullptr;
     std::shared_ptr<CPanelsManager> panels;
 };
+
+// Copies a test plug-in DLL of the test folder into the installation's
+// "plugins" as file and writes its descriptor registering the classes (';').
+void InstallListingPlugin(const Folders& folders, const std::string& dll, const std::string& name,
+                          const std::string& classes);
 
 // A manager over the folders, with a FakeTranslator.
 std::shared_ptr<CPanelsManager> MakeManager(const Folders& folders, FakeTranslator* translator, bool safeMode = false);

@@ -75,12 +75,18 @@ TEST(PerfmonEndToEnd, TicketsShowSideBySideTickAndAreSavedBack)
     }
     ASSERT_TRUE(BarOf(child, 30000));
     RECT bar = {};
-    Row row;
-    for (int i = 0; i < 300 && row.y < 0; ++i) {
+    // The bar may still be sliding in or laying out: read until two readings
+    // in a row agree.
+    Row row, previous;
+    for (int i = 0; i < 300; ++i) {
         Sleep(100);
         HWND w = FindWindowA("PelmoraWndv10", nullptr);
-        if (w && GetWindowRect(w, &bar))
-            row = SideBySide(bar);
+        if (!w || !GetWindowRect(w, &bar))
+            continue;
+        row = SideBySide(bar);
+        if (row.y >= 0 && row.y == previous.y && row.red == previous.red && row.blue == previous.blue)
+            break;
+        previous = row;
     }
     ASSERT_GE(row.y, 0) << "the tickets never showed side by side";
     EXPECT_TRUE(SaveScreenshot(BuildDir() + "\\perfmon-e2e.png"));

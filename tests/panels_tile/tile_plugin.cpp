@@ -9,53 +9,14 @@
 #include <pelmora.h>
 #include <comkit/comkit.h>
 #include <string>
+#include "../support/pmtestplugin.h"
 
 namespace {
 
+using pmtestplugin::Has;
+
 // "class:event:window" of every event, the window 1 while it still exists.
 std::string g_events;
-
-bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
-
-COLORREF ColourOf(const std::string& cls)
-{
-    if (Has(cls, "red")) return RGB(220, 30, 30);
-    if (Has(cls, "green")) return RGB(30, 200, 40);
-    if (Has(cls, "blue")) return RGB(30, 40, 220);
-    return RGB(128, 128, 128);
-}
-
-LRESULT CALLBACK ColourProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == WM_PAINT || msg == WM_PRINTCLIENT) {
-        PAINTSTRUCT ps;
-        HDC dc = msg == WM_PAINT ? BeginPaint(w, &ps) : reinterpret_cast<HDC>(wp);
-        RECT r;
-        GetClientRect(w, &r);
-        HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(w, GWLP_USERDATA)));
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        if (msg == WM_PAINT) EndPaint(w, &ps);
-        return 0;
-    }
-    if (msg == WM_ERASEBKGND) return 1;
-    return DefWindowProcA(w, msg, wp, lp);
-}
-
-const char* ColourClass()
-{
-    static bool done = false;
-    if (!done) {
-        WNDCLASSA wc = {};
-        wc.lpfnWndProc = ColourProc;
-        wc.hInstance = GetModuleHandleA("pmtile_plugin.dll");
-        wc.lpszClassName = "PmTileTestColour";
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        RegisterClassA(&wc);
-        done = true;
-    }
-    return "PmTileTestColour";
-}
 
 class ColourPanel : public comkit::Dispatch<IPanel>,
                     public comkit::Dispatch<IPanelWindow>,
@@ -76,9 +37,10 @@ public:
     STDMETHODIMP Create(INT hwndParent, IPelmora*, IPanelParent* parent, IPanelConfig*, ICanvas*, IXmlNode*, IXmlNode*,
                         IXmlNode*, IXmlNode*, INT cookie) override
     {
-        m_window = CreateWindowExA(0, ColourClass(), m_class.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 50, 20,
-                                   reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent)), nullptr, nullptr, nullptr);
-        SetWindowLongPtrA(m_window, GWLP_USERDATA, static_cast<LONG_PTR>(ColourOf(m_class)));
+        m_window = pmtestplugin::MakeColourWindow("pmtile_plugin.dll", "PmTileTestColour",
+                                                  reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent)),
+                                                  pmtestplugin::ColourOf(m_class), 0, 0, 50, 20);
+        SetWindowTextA(m_window, m_class.c_str());
         if (parent) {
             BSTR caption = comkit::AllocBstr("Cap " + m_class);
             parent->SetCaption(cookie, caption);
@@ -130,55 +92,10 @@ public:
     HWND m_window = nullptr;
 };
 
-std::string Attr(IXmlNode* node, const char* name)
+HRESULT MakePanel(const std::string& cls, IPanel** panel)
 {
-    if (!node) return std::string();
-    BSTR n = comkit::AllocBstr(name), v = nullptr;
-    std::string s;
-    if (SUCCEEDED(node->GetAttribute(n, &v)) && v) s = comkit::ToAnsi(v);
-    SysFreeString(n);
-    SysFreeString(v);
-    return s;
+    return comkit::CreateInstance<ColourPanel>(panel, cls);
 }
-
-class TilePlugin : public comkit::Dispatch<IPlugin>, public comkit::Dispatch<IPanelCreator> {
-public:
-    COMKIT_BEGIN_MAP(TilePlugin)
-        COMKIT_INTERFACE(IPlugin)
-        COMKIT_INTERFACE_AS(IDispatch, IPlugin)
-        COMKIT_INTERFACE(IPanelCreator)
-    COMKIT_END_MAP()
-
-    STDMETHODIMP Load(BSTR* author, BSTR* email, BSTR* description, BSTR* website, INT, IPelmora* pelmora,
-                      IXmlNode* config, INT cookie) override
-    {
-        *author = SysAllocString(L"");
-        *email = SysAllocString(L"");
-        *description = SysAllocString(L"");
-        *website = SysAllocString(L"");
-        std::string list = Attr(config, "register");
-        size_t start = 0;
-        while (pelmora && start < list.size()) {
-            size_t end = list.find(';', start);
-            if (end == std::string::npos) end = list.size();
-            BSTR c = comkit::AllocBstr(list.substr(start, end - start)), e = SysAllocString(L"");
-            BSTR category = comkit::AllocBstr("Tests");
-            pelmora->RegisterPanel(c, c, e, 0, e, category, e, e, e, cookie);
-            SysFreeString(c);
-            SysFreeString(e);
-            SysFreeString(category);
-            start = end + 1;
-        }
-        return S_OK;
-    }
-    STDMETHODIMP Unload() override { return S_OK; }
-    STDMETHODIMP OnPluginLoaded(BSTR) override { return S_OK; }
-    STDMETHODIMP CreatePanel(IPanel** panel, BSTR panelClass) override
-    {
-        *panel = nullptr;
-        return comkit::CreateInstance<ColourPanel>(panel, comkit::ToAnsi(panelClass));
-    }
-};
 
 }  // namespace
 
@@ -194,5 +111,5 @@ extern "C" const char* __stdcall TestPanelEvents()
 extern "C" HRESULT __stdcall PluginEntryPoint(IPlugin** plugin)
 {
     if (!plugin) return E_POINTER;
-    return comkit::CreateInstance<TilePlugin>(plugin);
+    return comkit::CreateInstance<pmtestplugin::ListingPlugin>(plugin, MakePanel);
 }

@@ -13,30 +13,7 @@
 
 namespace tiletest {
 
-// The item state an update handler left.
-class UpdateUI : public comkit::Dispatch<IUpdateUI> {
-public:
-    COMKIT_BEGIN_MAP(UpdateUI)
-        COMKIT_INTERFACE(IUpdateUI)
-        COMKIT_INTERFACE_AS(IDispatch, IUpdateUI)
-    COMKIT_END_MAP()
-    STDMETHODIMP Remove() override
-    {
-        removed = true;
-        return S_OK;
-    }
-    STDMETHODIMP SetEnabled(VARIANT_BOOL v) override
-    {
-        enabled = v == VARIANT_TRUE;
-        return S_OK;
-    }
-    STDMETHODIMP SetChecked(VARIANT_BOOL v) override
-    {
-        checked = v == VARIANT_TRUE;
-        return S_OK;
-    }
-    bool removed = false, enabled = false, checked = false;
-};
+using paneltest::UpdateUI;
 
 // Everything a tile panel needs, with the tile test plug-in's classes.
 struct Rig {
