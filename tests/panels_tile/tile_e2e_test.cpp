@@ -94,8 +94,9 @@ TEST(TileEndToEnd, SavedPanelsShowInTheBarAndComeBackAfterClosing)
     CreateDirectoryA(settings.c_str(), nullptr);
     CreateDirectoryA((settings + "\\plugins").c_str(), nullptr);
     CreateDirectoryA(plugins.c_str(), nullptr);
-    CopyFileA((TestBinDir() + "\\pmtile_plugin.dll").c_str(), (plugins + "\\tiles.dll").c_str(), FALSE);
-    WriteText(plugins + "\\tiles.pmplugin", "<plugin compatible='75' path='tiles.dll' register='redpanel;bluepanel'/>");
+    CopyFileA((TestBinDir() + "\\pmtest_plugin.dll").c_str(), (plugins + "\\tiles.dll").c_str(), FALSE);
+    WriteText(plugins + "\\tiles.pmplugin",
+              "<plugin compatible='75' path='tiles.dll' flavour='tile' canunload='S_FALSE' register='redpanel;bluepanel'/>");
     ASSERT_TRUE(WriteText(settings + "\\settings.xml",
                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<config><settings><item name=\"windowWidth\" value=\"200\"/></settings><pelmora>"

@@ -1,6 +1,6 @@
 #pragma once
 // Support of the tile panel tests: a host with the blue skin, settings a test
-// sets, the tile test plug-in, and a tile panel made over a saved element.
+// sets, the test plug-in in its tile flavour, and a tile panel made over a saved element.
 #include <windows.h>
 #include <pelmora.h>
 #include <comkit/comkit.h>
