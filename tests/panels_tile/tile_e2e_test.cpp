@@ -1,4 +1,4 @@
-// The real pelmora.exe with panels of the tile test plug-in in its saved
+// The real pelmora.exe with panels of the test plug-in in its saved
 // layout: they show in the bar under their captions (a screenshot under the
 // build folder and pixel checks), are saved on closing and come back at the
 // next start; "close" with Shift held leaves the bar running.

@@ -38,9 +38,9 @@ public:
     bool removed = false, enabled = false, checked = false;
 };
 
-// Everything a tile panel needs, with the tile test plug-in's classes.
+// Everything a tile panel needs, with the test plug-in's classes.
 struct Rig {
-    // enabled false: the tile test plug-in is disabled before loading.
+    // enabled false: the test plug-in is disabled before loading.
     Rig(const std::string& name, const std::string& classes, bool enabled = true);
     ~Rig();
     // A tile panel in the owner window, filled from the XML of its "panel" element.
