@@ -24,7 +24,6 @@ const char kMainWindowClass[] = "PelmoraWndv10";
 namespace {
 
 const int kStatisticsPeriod = 900000;
-const int kSkinPreviewTime = 5000;
 
 // The host object's interfaces, once the host object implements them.
 template <class I, class H>
@@ -856,56 +855,6 @@ void CMainWnd::Impl::OnUpdateLockPopups(const pm::CUpdateUIPtr& ui)
 }
 
 // ---------------------------------------------------------------- skins and callbacks
-
-void CMainWnd::Impl::ChangeSkin(const std::string& skinName)
-{
-    if (!m_skins)
-        return;
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    std::string error;
-    if (m_skins->SetSkin(skinName, error)) {
-        ::KillTimer(m_hWnd, kSkinPreviewTimer);
-        ::SetTimer(m_hWnd, kSkinPreviewTimer, kSkinPreviewTime, nullptr);
-    } else {
-        ShowMessageBox(nullptr, "Cannot load skin.\n" + error, "Pelmora", MB_ICONERROR);
-    }
-    SetCursor(old);
-    ArrangePanels();
-    Redraw();
-    ShowSkinPreviewAlert();
-}
-
-void CMainWnd::Impl::ReloadSkin()
-{
-    if (!m_skins)
-        return;
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    std::string error;
-    m_skins->SetSkin(Settings().GetString(SKIN_NAME), error);
-    SetCursor(old);
-    ArrangePanels();
-    Redraw();
-}
-
-void CMainWnd::Impl::SetSkin(const std::string& skinFile)
-{
-    if (!m_skins)
-        return;
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    std::string error;
-    if (m_skins->SetSkin(skinFile, error))
-        Settings().SetString(SKIN_NAME, getFileTitle(skinFile));
-    else
-        ShowMessageBox(nullptr, "Cannot load skin.\n" + error, "Pelmora", MB_ICONERROR);
-    SetCursor(old);
-    ArrangePanels();
-    Redraw();
-}
-
-void CMainWnd::Impl::SettingsChanged(int)
-{
-    ArrangePanels();
-}
 
 void CMainWnd::Impl::Redraw()
 {

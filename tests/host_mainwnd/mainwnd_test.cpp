@@ -5,12 +5,15 @@
 #include <pmutils/MessageBox.h>
 #include <pmutils/Paths.h>
 #include <pmutils/XML.h>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 #include "CommandManager.h"
 #include "GeneralSettings.h"
 #include "MainWnd.h"
 #include "MainWndImpl.h"
+#include "SettingsFiles.h"
 #include "SkinParts.h"
 #include "SkinsManager.h"
 #include "Startup.h"
@@ -1081,4 +1084,191 @@ TEST_F(MainWindow, SavingWritesItsPartsInOrderAndALockedFileStaysAsItWas)
     EXPECT_EQ(before, pmtest::ReadText(file));
     EXPECT_EQ(backupBefore, pmtest::ReadText(backup));
     EXPECT_EQ(2u, glob(folder + "\\*").size()) << "only the settings file and its backup";
+}
+
+namespace {
+
+// A help file in the installation folder while it lives.
+struct HelpFile {
+    HelpFile() : path(pathAddBackslash(getInstallDir()) + "pelmora.chm") { pmtest::WriteText(path, "ITSF"); }
+    ~HelpFile() { DeleteFileA(path.c_str()); }
+    std::string path;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, EveryMainCommandFollowsItsUpdateRule)
+{
+    // Every command of the group "main", in one menu of its own.
+    const char* names[] = {"togglepelmora", "hidepelmora", "autohide", "options", "close",      "restore",
+                           "minimize",      "exit",        "lockWindow", "newpanel", "help", "lockpopups"};
+    const int n = int(sizeof names / sizeof names[0]);
+    // ItemState of each command: -1 removed, else 1 enabled + 2 checked.
+    struct Case {
+        int edge, autohide, lock;
+        bool helpFile;
+        int states[12];
+    } cases[] = {
+        {1, 0, 0, false, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1}},
+        {1, 1, 1, false, {1, 1, 3, 1, 1, 1, 1, 1, 3, 1, -1, -1}},
+        {0, 0, 1, true, {1, 1, 1, 1, 1, 1, 1, 1, 3, 1, 1, -1}},
+        {2, 0, 0, true, {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, -1}},   // floating: no hiding at an edge
+        {2, 1, 1, false, {0, 0, 2, 1, 1, 1, 1, 1, 3, 1, -1, -1}},  // still shows auto-hide's state
+    };
+    DeleteFileA((pathAddBackslash(getInstallDir()) + "pelmora.chm").c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE("edge " + std::to_string(c.edge) + " autohide " + std::to_string(c.autohide) + " lock " +
+                     std::to_string(c.lock) + " help " + std::to_string(c.helpFile));
+        std::unique_ptr<HelpFile> help(c.helpFile ? new HelpFile : nullptr);
+        Set(SCREEN_EDGE, c.edge);
+        Set(AUTOHIDE, c.autohide);
+        Set(LOCK_WINDOW, c.lock);
+        SetText(WINDOW_POS, "300,200,520,900");
+        ASSERT_TRUE(Open());
+        HMENU menu = CreatePopupMenu();
+        for (const char* name : names) {
+            INT id = 0;
+            commands->GetCommandId(comkit::Bstr(name), &id);
+            ASSERT_GT(id, 0) << name;
+            AppendMenuA(menu, MF_STRING, id, name);
+        }
+        commands->UpdateMenu(nullptr, nullptr, reinterpret_cast<wireHMENU>(menu));
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(c.states[i], ItemState(commands.Get(), menu, names[i])) << names[i];
+        DestroyMenu(menu);
+        Close();
+    }
+}
+
+namespace {
+
+// What a menu held while it was open, and how it was closed: a timer of the
+// test thread fires inside the menu's own loop, reads the open menu, then
+// walks down to the item of the command (or presses Escape when none).
+struct MenuPick {
+    static MenuPick* current;
+    ICommandManager* manager = nullptr;
+    std::string pick;
+    bool shown = false;
+    std::vector<std::string> texts;
+    std::vector<int> ids;
+    bool withImages = false;
+    HMENU menu = nullptr;
+
+    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
+    {
+        MenuPick* self = current;
+        HWND window = FindWindowA("#32768", nullptr);
+        if (!self || !window || !IsWindowVisible(window))
+            return;
+        KillTimer(nullptr, id);
+        self->shown = true;
+        self->menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0));
+        int steps = 0, target = -1;
+        for (int i = 0; self->menu && i < GetMenuItemCount(self->menu); ++i) {
+            MENUITEMINFOA info = {};
+            char text[128] = "";
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING | MIIM_BITMAP | MIIM_DATA;
+            info.dwTypeData = text;
+            info.cch = sizeof text;
+            GetMenuItemInfoA(self->menu, i, TRUE, &info);
+            if (info.fType & MFT_SEPARATOR)
+                continue;
+            ++steps;
+            self->texts.push_back(text);
+            self->ids.push_back(int(info.wID));
+            if (info.hbmpItem || (info.fType & MFT_OWNERDRAW))
+                self->withImages = true;
+            INT id = 0;
+            if (!self->pick.empty() && self->manager->GetCommandId(comkit::Bstr(self->pick), &id) == S_OK &&
+                id == int(info.wID))
+                target = steps;
+        }
+        for (int i = 0; i < target; ++i)
+            PostMessageA(window, WM_KEYDOWN, VK_DOWN, 0);
+        PostMessageA(window, WM_KEYDOWN, target > 0 ? VK_RETURN : VK_ESCAPE, 0);
+    }
+};
+MenuPick* MenuPick::current = nullptr;
+
+}  // namespace
+
+TEST_F(MainWindow, ShowMenuTranslatesUpdatesAndDispatchesTheChoice)
+{
+    Set(LOCK_WINDOW, 0);
+    ASSERT_TRUE(Open());
+    INT lockId = 0, helpId = 0;
+    commands->GetCommandId(comkit::Bstr("lockWindow"), &lockId);
+    commands->GetCommandId(comkit::Bstr("help"), &helpId);
+    comkit::Bstr translated;
+    translator->TranslateCommand(comkit::Bstr("lockWindow"), translated.Out());
+    const std::string lockText = comkit::ToAnsi(translated);
+    ASSERT_FALSE(lockText.empty());
+
+    struct Case {
+        const char* pick;   // empty: nothing chosen
+        bool enabled;       // whether the bar is enabled
+        bool shown;
+        int lock;           // LOCK_WINDOW afterwards
+    } cases[] = {
+        {"lockWindow", true, true, 1},
+        {"", true, true, 1},              // Escape: nothing is dispatched
+        {"lockWindow", true, true, 0},    // chosen again: unlocked
+        {"lockWindow", false, false, 0},  // a disabled bar shows no menu
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pick) + (c.enabled ? " enabled" : " disabled"));
+        MenuPick pick;
+        pick.manager = commands.Get();
+        pick.pick = c.pick;
+        MenuPick::current = &pick;
+        EnableWindow(bar, c.enabled);
+        const UINT_PTR timer = SetTimer(nullptr, 0, 200, MenuPick::OnTimer);
+        impl->ShowMenu("pelmora2", POINT{1150, 300});
+        KillTimer(nullptr, timer);
+        MenuPick::current = nullptr;
+        EnableWindow(bar, TRUE);
+        EXPECT_EQ(c.shown, pick.shown);
+        EXPECT_EQ(c.lock, Get(LOCK_WINDOW));
+        if (!c.shown)
+            continue;
+        // Updated (no help file: no help item), translated, with the command images.
+        EXPECT_EQ(pick.ids.end(), std::find(pick.ids.begin(), pick.ids.end(), helpId));
+        const auto lock = std::find(pick.ids.begin(), pick.ids.end(), lockId);
+        ASSERT_NE(pick.ids.end(), lock);
+        EXPECT_EQ(lockText, pick.texts[lock - pick.ids.begin()]);
+        EXPECT_TRUE(pick.withImages);
+        // The menu is gone once the choice is made.
+        EXPECT_FALSE(IsMenu(pick.menu));
+    }
+}
+
+TEST_F(MainWindow, AFailedTemporaryWriteLeavesTheSettingsFileAlone)
+{
+    const std::string file = getSettingsFile(folder);
+    const std::string backup = getSettingsBakFile(folder);
+    const std::string first = "<?xml version=\"1.0\"?>\n<config><pelmora><panel class=\"clock\"/></pelmora></config>";
+    const std::string older = "<?xml version=\"1.0\"?>\n<config><pelmora/></config>";
+    ASSERT_TRUE(pmtest::WriteText(file, first));
+    ASSERT_TRUE(pmtest::WriteText(backup, older));
+    ASSERT_TRUE(Open());
+    // A disk that fills up half-way through the temporary file.
+    const SettingsTempWriter previous = SetSettingsTempWriter([](HANDLE h, const std::string& content) {
+        DWORD written = 0;
+        WriteFile(h, content.data(), DWORD(content.size() / 2), &written, nullptr);
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    });
+    Set(WINDOW_WIDTH, 199);
+    impl->SaveConfiguration();
+    SetSettingsTempWriter(previous);
+    EXPECT_EQ(first, pmtest::ReadText(file));
+    EXPECT_EQ(older, pmtest::ReadText(backup));
+    EXPECT_EQ(2u, glob(folder + "\\*").size()) << "no temporary file is left";
+
+    // The next save that can write goes through as usual.
+    impl->SaveConfiguration();
+    EXPECT_NE(std::string::npos, pmtest::ReadText(file).find("value=\"199\""));
+    EXPECT_EQ(first, pmtest::ReadText(backup));
 }
