@@ -97,6 +97,8 @@ public:
     int GetHoverIndex() const { return m_hoverIndex; }
     int GetHoverPart() const { return m_hoverPart; }
     int GetDragIndex() const { return m_dragIndex; }
+    // The y of the drop marker while a panel is dragged over the group, else -1.
+    int GetDropMarkerY() const { return m_marker ? m_marker->GetPosition() : -1; }
     std::string GetGroupCaption() const { return m_config.GetString(0); }
     std::string GetHintText() { return m_hint.Control() ? m_hint.GetText() : std::string(); }
     HWND GetHintWindow() { return m_hint.Control() ? m_hint.GetHwnd() : nullptr; }
