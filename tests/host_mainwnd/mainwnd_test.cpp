@@ -902,35 +902,6 @@ int ItemState(ICommandManager* manager, HMENU menu, const char* name)
 
 }  // namespace
 
-TEST_F(MainWindow, MenuItemsFollowTheBarsState)
-{
-    struct { int edge, autohide, lock; int toggle, autohideItem, lockItem; } cases[] = {
-        {1, 0, 0, 1, 1, 1},
-        {1, 1, 1, 1, 3, 3},
-        {2, 0, 0, 0, 0, 1},  // floating: the auto-hide commands are off
-        {2, 1, 1, 0, 2, 3},
-    };
-    for (auto& c : cases) {
-        Set(SCREEN_EDGE, c.edge);
-        Set(AUTOHIDE, c.autohide);
-        Set(LOCK_WINDOW, c.lock);
-        SetText(WINDOW_POS, "300,200,520,900");
-        ASSERT_TRUE(Open());
-        HMENU menu = CreatePopupMenu();
-        commands->AppendMenu(reinterpret_cast<wireHMENU>(menu), comkit::Bstr("pelmora1"));
-        commands->UpdateMenu(nullptr, nullptr, reinterpret_cast<wireHMENU>(menu));
-        EXPECT_EQ(c.toggle, ItemState(commands.Get(), menu, "togglepelmora")) << c.edge << c.autohide;
-        EXPECT_EQ(c.autohideItem, ItemState(commands.Get(), menu, "autohide")) << c.edge << c.autohide;
-        EXPECT_EQ(c.lockItem, ItemState(commands.Get(), menu, "lockWindow")) << c.edge << c.lock;
-        EXPECT_EQ(1, ItemState(commands.Get(), menu, "options"));
-        // Without undocked panels there is nothing to lock; without the help file no help.
-        EXPECT_EQ(-1, ItemState(commands.Get(), menu, "lockpopups"));
-        EXPECT_EQ(-1, ItemState(commands.Get(), menu, "help"));
-        DestroyMenu(menu);
-        Close();
-    }
-}
-
 TEST_F(MainWindow, ExitDestroysTheBarAndEndsTheLoop)
 {
     Set(TRAY_ICON, 1);
@@ -1097,7 +1068,7 @@ struct HelpFile {
 
 }  // namespace
 
-TEST_F(MainWindow, EveryMainCommandFollowsItsUpdateRule)
+TEST_F(MainWindow, MenuItemsFollowTheBarsState)
 {
     // Every command of the group "main", in one menu of its own.
     const char* names[] = {"togglepelmora", "hidepelmora", "autohide", "options", "close",      "restore",
@@ -1133,8 +1104,18 @@ TEST_F(MainWindow, EveryMainCommandFollowsItsUpdateRule)
             AppendMenuA(menu, MF_STRING, id, name);
         }
         commands->UpdateMenu(nullptr, nullptr, reinterpret_cast<wireHMENU>(menu));
-        for (int i = 0; i < n; ++i)
+        // The bar's own menu, made up from the configuration, follows the same rules.
+        HMENU bars = CreatePopupMenu();
+        commands->AppendMenu(reinterpret_cast<wireHMENU>(bars), comkit::Bstr("pelmora1"));
+        commands->UpdateMenu(nullptr, nullptr, reinterpret_cast<wireHMENU>(bars));
+        for (int i = 0; i < n; ++i) {
             EXPECT_EQ(c.states[i], ItemState(commands.Get(), menu, names[i])) << names[i];
+            if (ItemState(commands.Get(), bars, names[i]) != -1 || c.states[i] == -1)
+                EXPECT_EQ(c.states[i], ItemState(commands.Get(), bars, names[i])) << names[i] << " in pelmora1";
+        }
+        for (const char* name : {"togglepelmora", "autohide", "lockWindow", "options", "newpanel", "close"})
+            EXPECT_NE(-1, ItemState(commands.Get(), bars, name)) << name << " in pelmora1";
+        DestroyMenu(bars);
         DestroyMenu(menu);
         Close();
     }
