@@ -1253,3 +1253,56 @@ TEST_F(MainWindow, AFailedTemporaryWriteLeavesTheSettingsFileAlone)
     EXPECT_NE(std::string::npos, pmtest::ReadText(file).find("value=\"199\""));
     EXPECT_EQ(first, pmtest::ReadText(backup));
 }
+
+TEST_F(MainWindow, TheTilePanelsCallbacksFollowTheBarsState)
+{
+    // A group may start a width drag of the bar only on a docked bar that is
+    // not collapsed at its edge; it offers one only when the bar is not locked
+    // either.
+    struct Case {
+        const char* what;
+        int edge, lock;
+        bool collapsed;
+        bool canResize, drags;
+    } cases[] = {
+        {"docked right", 1, 0, false, true, true},
+        {"docked left", 0, 0, false, true, true},
+        {"locked", 1, 1, false, false, true},
+        {"floating", 2, 0, false, false, false},
+        {"collapsed", 1, 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Set(SCREEN_EDGE, c.edge);
+        Set(LOCK_WINDOW, c.lock);
+        Set(AUTOHIDE, 0);
+        Set(AUTOHIDE_ANIMATION, 0);
+        Set(AUTOHIDE_HIDE_DELAY, 100000);
+        SetText(WINDOW_POS, "300,200,520,900");
+        ASSERT_TRUE(Open());
+        if (c.collapsed) {
+            EXPECT_TRUE(Command("hidepelmora"));
+            ASSERT_FALSE(impl->IsShown());
+        }
+        EXPECT_EQ(c.canResize, impl->CanResizeBar());
+        impl->BeginBarResize();
+        EXPECT_EQ(c.drags, impl->IsDragging());
+        EXPECT_EQ(c.drags, GetCapture() == bar);
+        ReleaseCapture();
+        EXPECT_FALSE(impl->IsDragging()) << "losing the mouse ends the drag";
+        Close();
+    }
+
+    // Before its window exists the bar offers no drag; captions get the
+    // process id only when the bar was asked to show it.
+    for (bool showId : {false, true}) {
+        CMainWnd::Impl* other = CMainWnd::Impl::New();
+        ASSERT_TRUE(other);
+        other->Init(nullptr, settings.Get(), skins.Get(), translator.Get(), nullptr, nullptr, folder, showId);
+        EXPECT_FALSE(other->CanResizeBar());
+        std::string text = "Clock";
+        other->DecorateCaption(text);
+        EXPECT_EQ(showId ? "Clock " + std::to_string(GetCurrentProcessId()) : std::string("Clock"), text);
+        other->ReleaseObject();
+    }
+}
