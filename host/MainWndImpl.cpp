@@ -426,6 +426,11 @@ LRESULT CMainWnd::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MENUCHAR:
         return OnMenuChar(wParam, lParam);
     case WM_COMMAND:
+        // The start and scroll buttons tell their clicks through OnClick too
+        // (and the scroll buttons' repeats only there): their WM_COMMAND is
+        // not handled a second time.
+        if (lParam && ::IsChild(m_hWnd, reinterpret_cast<HWND>(lParam)))
+            return 0;
         OnWmCommand(LOWORD(wParam));
         return 0;
     case WM_CONTEXTMENU: {

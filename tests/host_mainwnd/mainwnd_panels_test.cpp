@@ -14,6 +14,7 @@
 #include "PanelsManager.h"
 #include "Startup.h"
 #include "XmlNode.h"
+#include "menu_pick.h"
 #include "panels_support.h"
 #include "pmtest.h"
 #include "pmtest_host.h"
@@ -229,4 +230,83 @@ TEST_F(BarWithPanels, SkinAndSettingsChangesReachEveryPanelInOrder)
     }
     // The package's skin is the one the settings name from now on.
     EXPECT_EQ("ocean", pm::CGlobalSettingsPtr(settings.Get()).GetString(SKIN_NAME));
+}
+
+namespace {
+
+// The shown children of the bar of a window class, from the top of the bar down.
+std::vector<HWND> ShownChildren(HWND bar, const char* windowClass)
+{
+    std::vector<HWND> found;
+    for (HWND c = GetWindow(bar, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char name[64] = "";
+        GetClassNameA(c, name, sizeof name);
+        if (lstrcmpA(name, windowClass) == 0 && IsWindowVisible(c))
+            found.push_back(c);
+    }
+    std::sort(found.begin(), found.end(), [](HWND a, HWND b) {
+        RECT ra, rb;
+        GetWindowRect(a, &ra);
+        GetWindowRect(b, &rb);
+        return ra.top < rb.top;
+    });
+    return found;
+}
+
+void Click(HWND window)
+{
+    SendMessageA(window, WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+}
+
+}  // namespace
+
+TEST_F(BarWithPanels, StartButtonCaptionAndScrollButtonsAnswerClicks)
+{
+    const std::vector<HWND> buttons = ShownChildren(bar, "class CSkinButtonImpl");
+    const std::vector<HWND> captions = ShownChildren(bar, "class CTextOutputImpl");
+    ASSERT_EQ(1u, buttons.size()) << "only the start button: nothing to scroll yet";
+    ASSERT_FALSE(captions.empty());
+    RECT start;
+    GetWindowRect(buttons[0], &start);
+    INT toggle = 0, hide = 0;
+    commands->GetCommandId(comkit::Bstr("togglepelmora"), &toggle);
+    commands->GetCommandId(comkit::Bstr("hidepelmora"), &hide);
+
+    // The start menu: the bar's menu for its auto-hide state, below the button.
+    struct Case { const char* what; HWND clicked; int autohide; INT offered; } cases[] = {
+        {"start button", buttons[0], 0, hide},
+        {"start caption", captions[0], 0, hide},
+        {"start button, auto-hiding", buttons[0], 1, toggle},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings->SetInt(AUTOHIDE, c.autohide);
+        MenuPick pick;
+        pick.manager = commands.Get();
+        const UINT_PTR timer = pick.Start();
+        Click(c.clicked);
+        MenuPick::Stop(timer);
+        ASSERT_TRUE(pick.shown);
+        EXPECT_EQ(1, pick.count) << "one click, one menu";
+        EXPECT_NE(pick.ids.end(), std::find(pick.ids.begin(), pick.ids.end(), c.offered));
+        EXPECT_EQ(start.bottom, pick.where.top);
+    }
+    settings->SetInt(AUTOHIDE, 0);
+
+    // Enough panels to scroll: the scroll buttons move the root panel by 50
+    // pixels, never above its top.
+    comkit::ComPtr<IGroupPanel> group = impl->RootGroup();
+    ASSERT_TRUE(group);
+    for (int i = 0; i < 30; ++i)
+        group->AddPanel("alphapanel");
+    impl->ArrangePanels();
+    const std::vector<HWND> all = ShownChildren(bar, "class CSkinButtonImpl");
+    ASSERT_EQ(3u, all.size()) << "the start button and the two scroll buttons";
+    struct Scroll { HWND button; int pos; } scrolls[] = {{all[2], 50}, {all[2], 100}, {all[1], 50}, {all[1], 0}, {all[1], 0}};
+    for (const Scroll& s : scrolls) {
+        Click(s.button);
+        EXPECT_EQ(s.pos, impl->GetRootWrapper()->GetScrollPos());
+    }
 }

@@ -20,6 +20,7 @@
 #include "TranslatorImpl.h"
 #include "XmlNode.h"
 #include "pmtest.h"
+#include "menu_pick.h"
 #include "pmtest_host.h"
 
 namespace {
@@ -1121,59 +1122,6 @@ TEST_F(MainWindow, MenuItemsFollowTheBarsState)
     }
 }
 
-namespace {
-
-// What a menu held while it was open, and how it was closed: a timer of the
-// test thread fires inside the menu's own loop, reads the open menu, then
-// walks down to the item of the command (or presses Escape when none).
-struct MenuPick {
-    static MenuPick* current;
-    ICommandManager* manager = nullptr;
-    std::string pick;
-    bool shown = false;
-    std::vector<std::string> texts;
-    std::vector<int> ids;
-    bool withImages = false;
-    HMENU menu = nullptr;
-
-    static void CALLBACK OnTimer(HWND, UINT, UINT_PTR id, DWORD)
-    {
-        MenuPick* self = current;
-        HWND window = FindWindowA("#32768", nullptr);
-        if (!self || !window || !IsWindowVisible(window))
-            return;
-        KillTimer(nullptr, id);
-        self->shown = true;
-        self->menu = reinterpret_cast<HMENU>(SendMessageA(window, MN_GETHMENU, 0, 0));
-        int steps = 0, target = -1;
-        for (int i = 0; self->menu && i < GetMenuItemCount(self->menu); ++i) {
-            MENUITEMINFOA info = {};
-            char text[128] = "";
-            info.cbSize = sizeof info;
-            info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING | MIIM_BITMAP | MIIM_DATA;
-            info.dwTypeData = text;
-            info.cch = sizeof text;
-            GetMenuItemInfoA(self->menu, i, TRUE, &info);
-            if (info.fType & MFT_SEPARATOR)
-                continue;
-            ++steps;
-            self->texts.push_back(text);
-            self->ids.push_back(int(info.wID));
-            if (info.hbmpItem || (info.fType & MFT_OWNERDRAW))
-                self->withImages = true;
-            INT id = 0;
-            if (!self->pick.empty() && self->manager->GetCommandId(comkit::Bstr(self->pick), &id) == S_OK &&
-                id == int(info.wID))
-                target = steps;
-        }
-        for (int i = 0; i < target; ++i)
-            PostMessageA(window, WM_KEYDOWN, VK_DOWN, 0);
-        PostMessageA(window, WM_KEYDOWN, target > 0 ? VK_RETURN : VK_ESCAPE, 0);
-    }
-};
-MenuPick* MenuPick::current = nullptr;
-
-}  // namespace
 
 TEST_F(MainWindow, ShowMenuTranslatesUpdatesAndDispatchesTheChoice)
 {
@@ -1203,12 +1151,10 @@ TEST_F(MainWindow, ShowMenuTranslatesUpdatesAndDispatchesTheChoice)
         MenuPick pick;
         pick.manager = commands.Get();
         pick.pick = c.pick;
-        MenuPick::current = &pick;
         EnableWindow(bar, c.enabled);
-        const UINT_PTR timer = SetTimer(nullptr, 0, 200, MenuPick::OnTimer);
+        const UINT_PTR timer = pick.Start();
         impl->ShowMenu("pelmora2", POINT{1150, 300});
-        KillTimer(nullptr, timer);
-        MenuPick::current = nullptr;
+        MenuPick::Stop(timer);
         EnableWindow(bar, TRUE);
         EXPECT_EQ(c.shown, pick.shown);
         EXPECT_EQ(c.lock, Get(LOCK_WINDOW));
