@@ -154,7 +154,7 @@ TEST(BarEndToEnd, SafeModeResetsToTheDefaultLayoutOnlyWhenTheUserSaysYes)
         const std::string plugins = profile + "\\plugins\\probe";
         createDirectories(plugins);
         createDirectories(temp);
-        ASSERT_TRUE(CopyFileA((pmtest::TestBinDir() + "\\pmtest_plugin.dll").c_str(), (plugins + "\\probe.dll").c_str(),
+        ASSERT_TRUE(CopyFileA((pmtest::TestBinDir() + "\\pmtile_plugin.dll").c_str(), (plugins + "\\probe.dll").c_str(),
                               FALSE));
         pmtest::WriteText(plugins + "\\probe.pmplugin", "<plugin compatible='75' path='probe.dll' register='redpanel'/>");
         const std::string settingsFile = profile + "\\settings.xml";
@@ -185,8 +185,8 @@ TEST(BarEndToEnd, SafeModeResetsToTheDefaultLayoutOnlyWhenTheUserSaysYes)
         GetWindowRect(bar, &rect);
         // The default width, or the user's.
         EXPECT_EQ(c.reset ? 160 : 200, rect.right - rect.left);
-        const std::string marks = pmtest::ReadText(plugins + "\\probe.dll.marks");
-        EXPECT_EQ(!c.reset, marks.find("Create redpanel") != std::string::npos) << marks;
+        const std::string told = pmtest::ReadText(plugins + "\\probe.dll.told");
+        EXPECT_EQ(!c.reset, told.find("Create redpanel") != std::string::npos) << told;
 
         EXPECT_EQ(0u, pmtest::Probe("close PelmoraWndv10").exitCode);
         DWORD code = 999;

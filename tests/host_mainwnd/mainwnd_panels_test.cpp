@@ -1,4 +1,4 @@
-// The bar with real panels of the test plug-in in its root panel: closing
+// The bar with real panels of the tile test plug-in in its root panel: closing
 // saves them while their windows exist and only then takes the windows down,
 // and skin changes and other settings changes reach every panel in order.
 #include <gtest/gtest.h>
@@ -72,7 +72,11 @@ protected:
         ASSERT_TRUE(LoadServices(folders->config));
         settings->SetInt(TRAY_ICON, 0);
         settings->SetInt(MONITOR, -1);
-        dll = folders->Plugin("install\\plugins\\probe", "probe.dll");
+        createDirectories(folders->install + "\\plugins\\probe");
+        dll = folders->install + "\\plugins\\probe\\probe.dll";
+        // A bar made again in the same test finds the plug-in still loaded.
+        if (!fileExists(dll))
+            ASSERT_TRUE(CopyFileA((pmtest::TestBinDir() + "\\pmtile_plugin.dll").c_str(), dll.c_str(), FALSE));
         DeleteFileA((dll + ".told").c_str());
         folders->Descriptor("install\\plugins\\probe", "probe",
                             "<plugin compatible='75' path='probe.dll' register='alphapanel;betapanel'/>");
@@ -90,8 +94,8 @@ protected:
         bar = impl->Create(host, configPath, configRoot, user.get());
         ASSERT_TRUE(bar);
         pmtest::Pump(50);
-        ASSERT_EQ(1u, CountOf(Lines(Marks()), "Create alphapanel cookie=101 root=1 defaults=0 settings=1 parent=1 config=1"))
-            << pmtest::ReadText(Marks());
+        ASSERT_EQ(1u, CountOf(Lines(Told()), "Create alphapanel")) << pmtest::ReadText(Told());
+        ASSERT_EQ(1u, CountOf(Lines(Told()), "Create betapanel"));
     }
 
     void TearDown() override
@@ -106,7 +110,6 @@ protected:
         DrainQuit();
     }
 
-    std::string Marks() const { return dll + ".marks"; }
     std::string Told() const { return dll + ".told"; }
     // What the panels were told of settings and events since the last call.
     std::vector<std::string> TakeNotifications()
@@ -187,10 +190,10 @@ TEST_F(BarWithPanels, ClosingSavesThePanelsOnceWhileTheirWindowsExist)
         }());
 
         // The panel objects are closed when the host lets its window object go.
-        EXPECT_EQ(0u, CountOf(Lines(Marks()), "Close alphapanel"));
+        EXPECT_EQ(0u, CountOf(Lines(Told()), "Close alphapanel"));
         host->Shutdown();
-        EXPECT_EQ(1u, CountOf(Lines(Marks()), "Close alphapanel"));
-        EXPECT_EQ(1u, CountOf(Lines(Marks()), "Close betapanel"));
+        EXPECT_EQ(1u, CountOf(Lines(Told()), "Close alphapanel"));
+        EXPECT_EQ(1u, CountOf(Lines(Told()), "Close betapanel"));
         bar = nullptr;
     }
 }

@@ -1,26 +1,20 @@
-// The plug-in of the panels, tile and main window tests, never shipped. What it
-// does is chosen by its descriptor (root attributes read in IPlugin::Load) and
-// by the names of the classes it is asked to create. It marks what happens to
-// it in the file "<dll path>.marks", one line each: "attach", "detach",
-// "Load ...", "Create ...", "Close <class>", "HandleFile <class> <file>" (every
-// panel takes files). What its panels are told goes to "<dll path>.told":
-// "Save <class>", "Settings <class> <bits>", "Event <class> <id> <flags>" (not
-// the mouse's hover and leave) and "Destroy <class>" when a panel's window goes.
+// A plug-in for the panels tests, never shipped. What it does is chosen by its
+// descriptor (root attributes read in IPlugin::Load) and by the names of the
+// classes it is asked to create. It marks what happens to it in the file
+// "<dll path>.marks", one line each: "attach", "detach", "Load ...", "Create ...",
+// "HandleFile <class> <file>" (every panel takes files).
 //
 // A copy of the DLL whose file name contains "nocreator" hands out a plug-in
 // object without IPanelCreator.
 // Root attributes: load="fail" (Load answers E_INVALIDARG; "throw": it throws), canunload="S_OK"/"S_FALSE" (the
 // answer of DllCanUnloadNow; without it: whether objects are alive),
 // register="a;b" (classes registered from Load), out-author, out-email,
-// out-description, out-website (Load's out-strings), flavour="tile" (panels
-// fit in 40 pixels instead of 33, tell their parent the caption "Cap " + class
-// while they are created and save an element "own").
+// out-description, out-website (Load's out-strings).
 // Class names containing: "efail" (Create answers E_FAIL), "invalid" (Create
 // answers E_INVALIDARG), "crash" (the process ends inside Create), "throw"
 // (Create throws a C++ exception), "nowindow"
-// (no window), "fixed" (policies 2 and 3 refused), "noclose" (refuses to be
-// closed), "ticket" (IPerfmonTicket, unless the name also holds "plain"),
-// "red", "green" or "blue" (the window is painted in that colour; else grey).
+// (no window), "fixed" (policies 2 and 3 refused), "ticket" (IPerfmonTicket,
+// unless the name also holds "plain").
 #include <windows.h>
 #include <pelmora.h>
 #include <comkit/comkit.h>
@@ -32,8 +26,6 @@ namespace {
 
 HMODULE g_module = nullptr;
 HRESULT g_canUnload = 0x7fffffff;  // not set: whether objects are alive
-bool g_tileFlavour = false;
-const char kWindowClass[] = "PmTestPanelWindow";
 
 std::string ModulePath()
 {
@@ -42,16 +34,13 @@ std::string ModulePath()
     return path;
 }
 
-void Append(const char* extension, const std::string& line)
+void Mark(const std::string& line)
 {
-    FILE* f = fopen((ModulePath() + extension).c_str(), "at");
+    FILE* f = fopen((ModulePath() + ".marks").c_str(), "at");
     if (!f) return;
     fprintf(f, "%s\n", line.c_str());
     fclose(f);
 }
-
-void Mark(const std::string& line) { Append(".marks", line); }
-void Told(const std::string& line) { Append(".told", line); }
 
 std::string Attr(IXmlNode* node, const wchar_t* name)
 {
@@ -66,53 +55,10 @@ std::string Attr(IXmlNode* node, const wchar_t* name)
 
 bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
 
-COLORREF ColourOf(const std::string& cls)
-{
-    if (Has(cls, "red")) return RGB(220, 30, 30);
-    if (Has(cls, "green")) return RGB(30, 200, 40);
-    if (Has(cls, "blue")) return RGB(30, 40, 220);
-    return RGB(128, 128, 128);
-}
-
-// A panel's window: its colour, its class as its title.
-LRESULT CALLBACK PanelWindowProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
-{
-    if (msg == WM_PAINT || msg == WM_PRINTCLIENT) {
-        PAINTSTRUCT ps;
-        HDC dc = msg == WM_PAINT ? BeginPaint(w, &ps) : reinterpret_cast<HDC>(wp);
-        RECT r;
-        GetClientRect(w, &r);
-        HBRUSH b = CreateSolidBrush(static_cast<COLORREF>(GetWindowLongPtrA(w, GWLP_USERDATA)));
-        FillRect(dc, &r, b);
-        DeleteObject(b);
-        if (msg == WM_PAINT) EndPaint(w, &ps);
-        return 0;
-    }
-    if (msg == WM_ERASEBKGND) return 1;
-    if (msg == WM_DESTROY) {
-        char title[256] = "";
-        GetWindowTextA(w, title, sizeof title);
-        Told(std::string("Destroy ") + title);
-    }
-    return DefWindowProcA(w, msg, wp, lp);
-}
-
-void RegisterPanelWindow()
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = PanelWindowProc;
-    wc.hInstance = g_module;
-    wc.lpszClassName = kWindowClass;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    RegisterClassA(&wc);
-}
-
 class TestPanel : public comkit::Dispatch<IPanel>,
                   public comkit::Dispatch<IPanelWindow>,
                   public comkit::Dispatch<IPanelPolicy>,
-                  public comkit::Dispatch<IPanelFileHandler>,
-                  public comkit::Dispatch<IPanelEvent>,
-                  public comkit::Dispatch<IPanelNotification> {
+                  public comkit::Dispatch<IPanelFileHandler> {
 public:
     COMKIT_BEGIN_MAP(TestPanel)
         COMKIT_INTERFACE(IPanel)
@@ -120,8 +66,6 @@ public:
         COMKIT_INTERFACE(IPanelWindow)
         COMKIT_INTERFACE(IPanelPolicy)
         COMKIT_INTERFACE(IPanelFileHandler)
-        COMKIT_INTERFACE(IPanelEvent)
-        COMKIT_INTERFACE(IPanelNotification)
     COMKIT_END_MAP()
 
     explicit TestPanel(const std::string& cls) : m_class(cls) {}
@@ -139,17 +83,10 @@ public:
         if (Has(m_class, "throw")) throw std::runtime_error("a panel that throws");
         if (Has(m_class, "efail")) return E_FAIL;
         if (Has(m_class, "invalid")) return E_INVALIDARG;
-        if (!Has(m_class, "nowindow")) {
-            m_window = CreateWindowExA(0, kWindowClass, m_class.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 50, 20,
-                                       reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent)), nullptr, g_module,
+        if (!Has(m_class, "nowindow"))
+            m_window = CreateWindowExA(0, "STATIC", m_class.c_str(), WS_CHILD | WS_VISIBLE, 0, 0, 50, 20,
+                                       reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent)), nullptr, nullptr,
                                        nullptr);
-            SetWindowLongPtrA(m_window, GWLP_USERDATA, static_cast<LONG_PTR>(ColourOf(m_class)));
-        }
-        if (g_tileFlavour && parent) {
-            BSTR caption = comkit::AllocBstr("Cap " + m_class);
-            parent->SetCaption(cookie, caption);
-            SysFreeString(caption);
-        }
         return S_OK;
     }
     STDMETHODIMP Close() override
@@ -159,16 +96,7 @@ public:
         m_window = nullptr;
         return S_OK;
     }
-    STDMETHODIMP Save(IXmlBuilder* item, IXmlBuilder*) override
-    {
-        Told("Save " + m_class);
-        if (!g_tileFlavour) return S_OK;
-        IXmlBuilder* own = nullptr;
-        BSTR tag = comkit::AllocBstr("own");
-        if (item && SUCCEEDED(item->AddChild(tag, &own)) && own) own->Release();
-        SysFreeString(tag);
-        return S_OK;
-    }
+    STDMETHODIMP Save(IXmlBuilder*, IXmlBuilder*) override { return S_OK; }
     STDMETHODIMP Tick(BOOL, BOOL* changed) override
     {
         if (changed) *changed = VARIANT_FALSE;
@@ -181,7 +109,7 @@ public:
     }
     STDMETHODIMP GetFitHeight(INT, INT* height) override
     {
-        *height = g_tileFlavour ? 40 : 33;
+        *height = 33;
         return S_OK;
     }
     STDMETHODIMP GetPolicy(INT policy, BOOL* enabled) override
@@ -189,20 +117,10 @@ public:
         *enabled = Has(m_class, "fixed") && (policy == 2 || policy == 3) ? VARIANT_FALSE : VARIANT_TRUE;
         return S_OK;
     }
+
     STDMETHODIMP HandleFile(BSTR file) override
     {
         Mark("HandleFile " + m_class + " " + comkit::ToAnsi(file));
-        return S_OK;
-    }
-    STDMETHODIMP OnPanelEvent(INT eventId, INT flags) override
-    {
-        if (eventId != PE_MOUSEHOVER && eventId != PE_MOUSELEAVE)
-            Told("Event " + m_class + " " + std::to_string(eventId) + " " + std::to_string(flags));
-        return eventId == PE_CANCLOSE && Has(m_class, "noclose") ? S_FALSE : S_OK;
-    }
-    STDMETHODIMP SettingsChanged(INT flags) override
-    {
-        Told("Settings " + m_class + " " + std::to_string(flags));
         return S_OK;
     }
 
@@ -251,7 +169,6 @@ public:
         std::string canUnload = Attr(config, L"canunload");
         if (canUnload == "S_OK") g_canUnload = S_OK;
         if (canUnload == "S_FALSE") g_canUnload = S_FALSE;
-        g_tileFlavour = Attr(config, L"flavour") == "tile";
         *author = comkit::AllocBstr(Attr(config, L"out-author"));
         *email = comkit::AllocBstr(Attr(config, L"out-email"));
         *description = comkit::AllocBstr(Attr(config, L"out-description"));
@@ -359,11 +276,8 @@ BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
 {
     if (reason == DLL_PROCESS_ATTACH) {
         g_module = instance;
-        RegisterPanelWindow();
         Mark("attach");
     } else if (reason == DLL_PROCESS_DETACH) {
-        // A freed copy leaves no class behind whose procedure is gone.
-        UnregisterClassA(kWindowClass, g_module);
         Mark("detach");
     }
     return TRUE;

@@ -1,4 +1,4 @@
-// The real pelmora.exe with panels of the test plug-in in its saved
+// The real pelmora.exe with panels of the tile test plug-in in its saved
 // layout: they show in the bar under their captions (a screenshot under the
 // build folder and pixel checks), are saved on closing and come back at the
 // next start; "close" with Shift held leaves the bar running.
@@ -94,9 +94,8 @@ TEST(TileEndToEnd, SavedPanelsShowInTheBarAndComeBackAfterClosing)
     CreateDirectoryA(settings.c_str(), nullptr);
     CreateDirectoryA((settings + "\\plugins").c_str(), nullptr);
     CreateDirectoryA(plugins.c_str(), nullptr);
-    CopyFileA((TestBinDir() + "\\pmtest_plugin.dll").c_str(), (plugins + "\\tiles.dll").c_str(), FALSE);
-    WriteText(plugins + "\\tiles.pmplugin",
-              "<plugin compatible='75' path='tiles.dll' flavour='tile' canunload='S_FALSE' register='redpanel;bluepanel'/>");
+    CopyFileA((TestBinDir() + "\\pmtile_plugin.dll").c_str(), (plugins + "\\tiles.dll").c_str(), FALSE);
+    WriteText(plugins + "\\tiles.pmplugin", "<plugin compatible='75' path='tiles.dll' register='redpanel;bluepanel'/>");
     ASSERT_TRUE(WriteText(settings + "\\settings.xml",
                           "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                           "<config><settings><item name=\"windowWidth\" value=\"200\"/></settings><pelmora>"

@@ -22,10 +22,9 @@ Rig::Rig(const std::string& name, const std::string& classes, bool enabled) : fo
 
     const std::string dir = folders.root + "\\install\\plugins";
     CreateDirectoryA(dir.c_str(), nullptr);
-    CopyFileA((pmtest::TestBinDir() + "\\pmtest_plugin.dll").c_str(), (dir + "\\tiles.dll").c_str(), FALSE);
+    CopyFileA((pmtest::TestBinDir() + "\\pmtile_plugin.dll").c_str(), (dir + "\\tiles.dll").c_str(), FALSE);
     folders.Descriptor("install\\plugins", "tiles",
-                       "<plugin compatible='75' path='tiles.dll' flavour='tile' canunload='S_FALSE' register='" +
-                           classes + "'/>");
+                       "<plugin compatible='75' path='tiles.dll' register='" + classes + "'/>");
     // A run that was stopped half-way leaves its crash marker: start clean.
     DeleteFileA((folders.config + "\\pelmora.crash").c_str());
     manager = paneltest::MakeManager(folders, translator.Get());

@@ -1,6 +1,6 @@
 #pragma once
 // Support of the tile panel tests: a host with the blue skin, settings a test
-// sets, the test plug-in in its tile flavour, and a tile panel made over a saved element.
+// sets, the tile test plug-in, and a tile panel made over a saved element.
 #include <windows.h>
 #include <pelmora.h>
 #include <comkit/comkit.h>
@@ -38,9 +38,9 @@ public:
     bool removed = false, enabled = false, checked = false;
 };
 
-// Everything a tile panel needs, with the test plug-in's classes.
+// Everything a tile panel needs, with the tile test plug-in's classes.
 struct Rig {
-    // enabled false: the test plug-in is disabled before loading.
+    // enabled false: the tile test plug-in is disabled before loading.
     Rig(const std::string& name, const std::string& classes, bool enabled = true);
     ~Rig();
     // A tile panel in the owner window, filled from the XML of its "panel" element.

@@ -1,4 +1,4 @@
-// The tile panel's window with real child panels of the test plug-in:
+// The tile panel's window with real child panels of the tile test plug-in:
 // children from a saved element, kept elements of panels that cannot be
 // created, the enabling rules of the commands, closing, drops through the
 // drop target, collapsing, hover and scrolling, and what it paints.
