@@ -24,7 +24,6 @@ const char kMainWindowClass[] = "PelmoraWndv10";
 namespace {
 
 const int kStatisticsPeriod = 900000;
-const int kSkinPreviewTime = 5000;
 
 // The host object's interfaces, once the host object implements them.
 template <class I, class H>
@@ -427,6 +426,11 @@ LRESULT CMainWnd::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MENUCHAR:
         return OnMenuChar(wParam, lParam);
     case WM_COMMAND:
+        // The start and scroll buttons tell their clicks through OnClick too
+        // (and the scroll buttons' repeats only there): their WM_COMMAND is
+        // not handled a second time.
+        if (lParam && ::IsChild(m_hWnd, reinterpret_cast<HWND>(lParam)))
+            return 0;
         OnWmCommand(LOWORD(wParam));
         return 0;
     case WM_CONTEXTMENU: {
@@ -857,60 +861,6 @@ void CMainWnd::Impl::OnUpdateLockPopups(const pm::CUpdateUIPtr& ui)
 }
 
 // ---------------------------------------------------------------- skins and callbacks
-
-void CMainWnd::Impl::ChangeSkin(const std::string& skinName)
-{
-    if (!m_skins)
-        return;
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    std::string error;
-    if (m_skins->SetSkin(skinName, error)) {
-        ::KillTimer(m_hWnd, kSkinPreviewTimer);
-        ::SetTimer(m_hWnd, kSkinPreviewTimer, kSkinPreviewTime, nullptr);
-    } else {
-        ShowMessageBox(nullptr, "Cannot load skin.\n" + error, "Pelmora", MB_ICONERROR);
-    }
-    SetCursor(old);
-    TellPopups(SC_SKIN);
-    ArrangePanels();
-    Redraw();
-    ShowSkinPreviewAlert();
-}
-
-void CMainWnd::Impl::ReloadSkin()
-{
-    if (!m_skins)
-        return;
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    std::string error;
-    m_skins->SetSkin(Settings().GetString(SKIN_NAME), error);
-    SetCursor(old);
-    TellPopups(SC_SKIN);
-    ArrangePanels();
-    Redraw();
-}
-
-void CMainWnd::Impl::SetSkin(const std::string& skinFile)
-{
-    if (!m_skins)
-        return;
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-    std::string error;
-    if (m_skins->SetSkin(skinFile, error))
-        Settings().SetString(SKIN_NAME, getFileTitle(skinFile));
-    else
-        ShowMessageBox(nullptr, "Cannot load skin.\n" + error, "Pelmora", MB_ICONERROR);
-    SetCursor(old);
-    TellPopups(SC_SKIN);
-    ArrangePanels();
-    Redraw();
-}
-
-void CMainWnd::Impl::SettingsChanged(int changes)
-{
-    TellPopups(changes);
-    ArrangePanels();
-}
 
 void CMainWnd::Impl::Redraw()
 {

@@ -211,6 +211,10 @@ private:
     RECT MonitorRect();
 
     void RegisterCommands();
+    // Tells the root panel, then every undocked panel, of changed settings
+    // (EPanelNotification bits); with testSkin 0 or 1 each then gets the
+    // skin-test event with that value, in the same order.
+    void NotifyPanels(int changes, int testSkin);
     void CreateControls();
     void CreateChildWindows();
     void PaintBackground(HDC dc);

@@ -90,6 +90,26 @@ int RemoveStaleTempFiles(const std::string& settingsFolder)
     return removed;
 }
 
+namespace {
+
+bool WriteAndFlush(HANDLE file, const std::string& content)
+{
+    DWORD written = 0;
+    const bool ok = WriteFile(file, content.data(), DWORD(content.size()), &written, nullptr) && written == content.size();
+    return FlushFileBuffers(file) && ok;
+}
+
+SettingsTempWriter g_tempWriter = WriteAndFlush;
+
+}  // namespace
+
+SettingsTempWriter SetSettingsTempWriter(SettingsTempWriter writer)
+{
+    const SettingsTempWriter previous = g_tempWriter;
+    g_tempWriter = writer ? writer : WriteAndFlush;
+    return previous;
+}
+
 std::string WriteSettingsTemp(const CXMLElement& root, const std::string& settingsFolder, std::string& error)
 {
     const std::string temp = getTempFileName(settingsFolder);
@@ -101,9 +121,7 @@ std::string WriteSettingsTemp(const CXMLElement& root, const std::string& settin
     HANDLE h = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     bool ok = h != INVALID_HANDLE_VALUE;
     if (ok) {
-        DWORD written = 0;
-        ok = WriteFile(h, content.data(), DWORD(content.size()), &written, nullptr) && written == content.size();
-        ok = FlushFileBuffers(h) && ok;
+        ok = g_tempWriter(h, content);
         ok = CloseHandle(h) && ok;
     }
     if (!ok) {

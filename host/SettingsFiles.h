@@ -1,6 +1,7 @@
 #pragma once
 // The user's settings file and its fallbacks: loading the first usable one at
 // start-up, and replacing it safely when the configuration is saved.
+#include <windows.h>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,13 @@ enum class SettingsFileState { Unknown, Clean, Damaged };
 // Writes the document to a new temporary file in the settings folder and
 // flushes it to the disk. Returns its path, or empty text and the reason.
 std::string WriteSettingsTemp(const CXMLElement& root, const std::string& settingsFolder, std::string& error);
+
+// Writes the content to the open temporary file and flushes it to the disk;
+// false when any of it could not be written. Tests put a writer in its place
+// that fails as a full disk would; null puts the usual one back. Returns the
+// writer used until now.
+typedef bool (*SettingsTempWriter)(HANDLE file, const std::string& content);
+SettingsTempWriter SetSettingsTempWriter(SettingsTempWriter writer);
 
 // Makes written (a complete, freshly saved settings document) the settings
 // file in one step, so that the settings file is at every moment either the

@@ -117,6 +117,8 @@ public:
     int GetHoverIndex() const { return m_hoverIndex; }
     int GetHoverPart() const { return m_hoverPart; }
     int GetDragIndex() const { return m_dragIndex; }
+    // The y of the drop marker while a panel is dragged over the group, else -1.
+    int GetDropMarkerY() const { return m_marker ? m_marker->GetPosition() : -1; }
     bool IsCreated() const { return m_created; }
     // Commands of the group's place in its parent group (AddGroupCommands).
     void OnGroupShowTitle();

@@ -1,8 +1,12 @@
 // The real program on the staged installation: it shows the skinned bar at the
-// right edge of the screen and ends cleanly when the bar is closed.
+// right edge of the screen and ends cleanly when the bar is closed; started in
+// safe mode it starts from the defaults only when the user asks for it.
 #include <gtest/gtest.h>
+#include <pmutils/Paths.h>
+#include <pmutils/XML.h>
 #include <cstring>
 #include <string>
+#include <vector>
 #include "SkinParts.h"
 #include "SkinsManager.h"
 #include "Graphics.h"
@@ -110,4 +114,86 @@ TEST(BarEndToEnd, ShowsTheSkinnedBarOnTheRightEdge)
     EXPECT_EQ(0u, code);
     CloseHandle(process);
     EXPECT_FALSE(FindWindowA("PelmoraWndv10", nullptr));
+}
+
+namespace {
+
+// The "class" attributes of the "panel" children of an element, in order.
+std::vector<std::string> LayoutClasses(const IXmlElementPtr& layout)
+{
+    std::vector<std::string> classes;
+    for (size_t i = 0; layout && i < layout->getChildCount(); ++i)
+        if (layout->getChild(i)->getNameA() == "panel")
+            classes.push_back(layout->getChild(i)->getAttrDefA("class", ""));
+    return classes;
+}
+
+std::vector<std::string> LayoutClassesOf(const std::string& file, const char* tag)
+{
+    CXMLFile doc;
+    int status = 0;
+    std::string error;
+    if (!doc.Load(file, status, error))
+        return {"cannot load " + file + ": " + error};
+    return LayoutClasses(doc.get(tag));
+}
+
+}  // namespace
+
+TEST(BarEndToEnd, SafeModeResetsToTheDefaultLayoutOnlyWhenTheUserSaysYes)
+{
+    ASSERT_FALSE(FindWindowA("PelmoraWndv10", nullptr)) << "a bar of another run is still there";
+    struct Case {
+        const char* answer;  // to "Do you want to reset all settings?"
+        bool reset;
+    } cases[] = {{"yes", true}, {"no", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const std::string folder = pmtest::StageInstallation(std::string("safemode-") + c.answer);
+        const std::string profile = folder + "\\profile", temp = folder + "\\temp";
+        const std::string plugins = profile + "\\plugins\\probe";
+        createDirectories(plugins);
+        createDirectories(temp);
+        ASSERT_TRUE(CopyFileA((pmtest::TestBinDir() + "\\pmtile_plugin.dll").c_str(), (plugins + "\\probe.dll").c_str(),
+                              FALSE));
+        pmtest::WriteText(plugins + "\\probe.pmplugin", "<plugin compatible='75' path='probe.dll' register='redpanel'/>");
+        const std::string settingsFile = profile + "\\settings.xml";
+        ASSERT_TRUE(pmtest::WriteText(settingsFile, "<?xml version=\"1.0\"?>\n<config><settings>"
+                                                    "<item name=\"windowWidth\" value=\"200\"/></settings>"
+                                                    "<pelmora><panel class=\"redpanel\"/></pelmora></config>\n"));
+
+        pmtest::Child child;
+        {
+            pmtest::ChildTemp t(temp);
+            ASSERT_TRUE(pmtest::StartPelmora(child, folder, "-safemode -config \"" + profile + "\""));
+        }
+        const pmtest::ProcessResult question =
+            pmtest::Probe("msgbox Pelmora 30000 " + std::string(c.answer) + " " + std::to_string(child.pid), 40000);
+        EXPECT_NE(std::string::npos, question.output.find("Do you want to reset all settings?")) << question.output;
+        // Safe mode asks before every panel is made: the user's own one is
+        // allowed, any of the default layout refused (it stays in the layout).
+        bool loaded = false;
+        for (int i = 0; i < 60 && !loaded; ++i) {
+            loaded = pmtest::ReadText(temp + "\\pelmora.log").find("Panels loaded in ") != std::string::npos;
+            pmtest::Probe("msgbox SafeMode 1000 " + std::string(c.reset ? "no" : "yes") + " " +
+                              std::to_string(child.pid), 15000);
+        }
+        EXPECT_TRUE(loaded) << "the panels were never loaded";
+        HWND bar = pmtest::WaitForBar(30000);
+        ASSERT_TRUE(bar) << "no bar appeared";
+        RECT rect = {};
+        GetWindowRect(bar, &rect);
+        // The default width, or the user's.
+        EXPECT_EQ(c.reset ? 160 : 200, rect.right - rect.left);
+        const std::string told = pmtest::ReadText(plugins + "\\probe.dll.told");
+        EXPECT_EQ(!c.reset, told.find("Create redpanel") != std::string::npos) << told;
+
+        EXPECT_EQ(0u, pmtest::Probe("close PelmoraWndv10").exitCode);
+        DWORD code = 999;
+        ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
+        EXPECT_EQ(0u, code);
+        const std::vector<std::string> expected =
+            c.reset ? LayoutClassesOf(folder + "\\pelmora.xml", "pelmora") : std::vector<std::string>{"redpanel"};
+        EXPECT_EQ(expected, LayoutClassesOf(settingsFile, "pelmora"));
+    }
 }

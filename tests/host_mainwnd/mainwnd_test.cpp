@@ -5,18 +5,22 @@
 #include <pmutils/MessageBox.h>
 #include <pmutils/Paths.h>
 #include <pmutils/XML.h>
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 #include "CommandManager.h"
 #include "GeneralSettings.h"
 #include "MainWnd.h"
 #include "MainWndImpl.h"
+#include "SettingsFiles.h"
 #include "SkinParts.h"
 #include "SkinsManager.h"
 #include "Startup.h"
 #include "TranslatorImpl.h"
 #include "XmlNode.h"
 #include "pmtest.h"
+#include "menu_pick.h"
 #include "pmtest_host.h"
 
 namespace {
@@ -899,35 +903,6 @@ int ItemState(ICommandManager* manager, HMENU menu, const char* name)
 
 }  // namespace
 
-TEST_F(MainWindow, MenuItemsFollowTheBarsState)
-{
-    struct { int edge, autohide, lock; int toggle, autohideItem, lockItem; } cases[] = {
-        {1, 0, 0, 1, 1, 1},
-        {1, 1, 1, 1, 3, 3},
-        {2, 0, 0, 0, 0, 1},  // floating: the auto-hide commands are off
-        {2, 1, 1, 0, 2, 3},
-    };
-    for (auto& c : cases) {
-        Set(SCREEN_EDGE, c.edge);
-        Set(AUTOHIDE, c.autohide);
-        Set(LOCK_WINDOW, c.lock);
-        SetText(WINDOW_POS, "300,200,520,900");
-        ASSERT_TRUE(Open());
-        HMENU menu = CreatePopupMenu();
-        commands->AppendMenu(reinterpret_cast<wireHMENU>(menu), comkit::Bstr("pelmora1"));
-        commands->UpdateMenu(nullptr, nullptr, reinterpret_cast<wireHMENU>(menu));
-        EXPECT_EQ(c.toggle, ItemState(commands.Get(), menu, "togglepelmora")) << c.edge << c.autohide;
-        EXPECT_EQ(c.autohideItem, ItemState(commands.Get(), menu, "autohide")) << c.edge << c.autohide;
-        EXPECT_EQ(c.lockItem, ItemState(commands.Get(), menu, "lockWindow")) << c.edge << c.lock;
-        EXPECT_EQ(1, ItemState(commands.Get(), menu, "options"));
-        // Without undocked panels there is nothing to lock; without the help file no help.
-        EXPECT_EQ(-1, ItemState(commands.Get(), menu, "lockpopups"));
-        EXPECT_EQ(-1, ItemState(commands.Get(), menu, "help"));
-        DestroyMenu(menu);
-        Close();
-    }
-}
-
 TEST_F(MainWindow, ExitDestroysTheBarAndEndsTheLoop)
 {
     Set(TRAY_ICON, 1);
@@ -1081,4 +1056,199 @@ TEST_F(MainWindow, SavingWritesItsPartsInOrderAndALockedFileStaysAsItWas)
     EXPECT_EQ(before, pmtest::ReadText(file));
     EXPECT_EQ(backupBefore, pmtest::ReadText(backup));
     EXPECT_EQ(2u, glob(folder + "\\*").size()) << "only the settings file and its backup";
+}
+
+namespace {
+
+// A help file in the installation folder while it lives.
+struct HelpFile {
+    HelpFile() : path(pathAddBackslash(getInstallDir()) + "pelmora.chm") { pmtest::WriteText(path, "ITSF"); }
+    ~HelpFile() { DeleteFileA(path.c_str()); }
+    std::string path;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, MenuItemsFollowTheBarsState)
+{
+    // Every command of the group "main", in one menu of its own.
+    const char* names[] = {"togglepelmora", "hidepelmora", "autohide", "options", "close",      "restore",
+                           "minimize",      "exit",        "lockWindow", "newpanel", "help", "lockpopups"};
+    const int n = int(sizeof names / sizeof names[0]);
+    // ItemState of each command: -1 removed, else 1 enabled + 2 checked.
+    struct Case {
+        int edge, autohide, lock;
+        bool helpFile;
+        int states[12];
+    } cases[] = {
+        {1, 0, 0, false, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, -1, -1}},
+        {1, 1, 1, false, {1, 1, 3, 1, 1, 1, 1, 1, 3, 1, -1, -1}},
+        {0, 0, 1, true, {1, 1, 1, 1, 1, 1, 1, 1, 3, 1, 1, -1}},
+        {2, 0, 0, true, {0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, -1}},   // floating: no hiding at an edge
+        {2, 1, 1, false, {0, 0, 2, 1, 1, 1, 1, 1, 3, 1, -1, -1}},  // still shows auto-hide's state
+    };
+    DeleteFileA((pathAddBackslash(getInstallDir()) + "pelmora.chm").c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE("edge " + std::to_string(c.edge) + " autohide " + std::to_string(c.autohide) + " lock " +
+                     std::to_string(c.lock) + " help " + std::to_string(c.helpFile));
+        std::unique_ptr<HelpFile> help(c.helpFile ? new HelpFile : nullptr);
+        Set(SCREEN_EDGE, c.edge);
+        Set(AUTOHIDE, c.autohide);
+        Set(LOCK_WINDOW, c.lock);
+        SetText(WINDOW_POS, "300,200,520,900");
+        ASSERT_TRUE(Open());
+        HMENU menu = CreatePopupMenu();
+        for (const char* name : names) {
+            INT id = 0;
+            commands->GetCommandId(comkit::Bstr(name), &id);
+            ASSERT_GT(id, 0) << name;
+            AppendMenuA(menu, MF_STRING, id, name);
+        }
+        commands->UpdateMenu(nullptr, nullptr, reinterpret_cast<wireHMENU>(menu));
+        // The bar's own menu, made up from the configuration, follows the same rules.
+        HMENU bars = CreatePopupMenu();
+        commands->AppendMenu(reinterpret_cast<wireHMENU>(bars), comkit::Bstr("pelmora1"));
+        commands->UpdateMenu(nullptr, nullptr, reinterpret_cast<wireHMENU>(bars));
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(c.states[i], ItemState(commands.Get(), menu, names[i])) << names[i];
+            if (ItemState(commands.Get(), bars, names[i]) != -1 || c.states[i] == -1)
+                EXPECT_EQ(c.states[i], ItemState(commands.Get(), bars, names[i])) << names[i] << " in pelmora1";
+        }
+        for (const char* name : {"togglepelmora", "autohide", "lockWindow", "options", "newpanel", "close"})
+            EXPECT_NE(-1, ItemState(commands.Get(), bars, name)) << name << " in pelmora1";
+        DestroyMenu(bars);
+        DestroyMenu(menu);
+        Close();
+    }
+}
+
+
+TEST_F(MainWindow, ShowMenuTranslatesUpdatesAndDispatchesTheChoice)
+{
+    Set(LOCK_WINDOW, 0);
+    ASSERT_TRUE(Open());
+    INT lockId = 0, helpId = 0;
+    commands->GetCommandId(comkit::Bstr("lockWindow"), &lockId);
+    commands->GetCommandId(comkit::Bstr("help"), &helpId);
+    comkit::Bstr translated;
+    translator->TranslateCommand(comkit::Bstr("lockWindow"), translated.Out());
+    const std::string lockText = comkit::ToAnsi(translated);
+    ASSERT_FALSE(lockText.empty());
+
+    struct Case {
+        const char* pick;   // empty: nothing chosen
+        bool enabled;       // whether the bar is enabled
+        bool shown;
+        int lock;           // LOCK_WINDOW afterwards
+    } cases[] = {
+        {"lockWindow", true, true, 1},
+        {"", true, true, 1},              // Escape: nothing is dispatched
+        {"lockWindow", true, true, 0},    // chosen again: unlocked
+        {"lockWindow", false, false, 0},  // a disabled bar shows no menu
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pick) + (c.enabled ? " enabled" : " disabled"));
+        MenuPick pick;
+        pick.manager = commands.Get();
+        pick.pick = c.pick;
+        EnableWindow(bar, c.enabled);
+        const UINT_PTR timer = pick.Start();
+        impl->ShowMenu("pelmora2", POINT{1150, 300});
+        MenuPick::Stop(timer);
+        EnableWindow(bar, TRUE);
+        EXPECT_EQ(c.shown, pick.shown);
+        EXPECT_EQ(c.lock, Get(LOCK_WINDOW));
+        if (!c.shown)
+            continue;
+        // Updated (no help file: no help item), translated, with the command images.
+        EXPECT_EQ(pick.ids.end(), std::find(pick.ids.begin(), pick.ids.end(), helpId));
+        const auto lock = std::find(pick.ids.begin(), pick.ids.end(), lockId);
+        ASSERT_NE(pick.ids.end(), lock);
+        EXPECT_EQ(lockText, pick.texts[lock - pick.ids.begin()]);
+        EXPECT_TRUE(pick.withImages);
+        // The menu is gone once the choice is made.
+        EXPECT_FALSE(IsMenu(pick.menu));
+    }
+}
+
+TEST_F(MainWindow, AFailedTemporaryWriteLeavesTheSettingsFileAlone)
+{
+    const std::string file = getSettingsFile(folder);
+    const std::string backup = getSettingsBakFile(folder);
+    const std::string first = "<?xml version=\"1.0\"?>\n<config><pelmora><panel class=\"clock\"/></pelmora></config>";
+    const std::string older = "<?xml version=\"1.0\"?>\n<config><pelmora/></config>";
+    ASSERT_TRUE(pmtest::WriteText(file, first));
+    ASSERT_TRUE(pmtest::WriteText(backup, older));
+    ASSERT_TRUE(Open());
+    // A disk that fills up half-way through the temporary file.
+    const SettingsTempWriter previous = SetSettingsTempWriter([](HANDLE h, const std::string& content) {
+        DWORD written = 0;
+        WriteFile(h, content.data(), DWORD(content.size() / 2), &written, nullptr);
+        SetLastError(ERROR_DISK_FULL);
+        return false;
+    });
+    Set(WINDOW_WIDTH, 199);
+    impl->SaveConfiguration();
+    SetSettingsTempWriter(previous);
+    EXPECT_EQ(first, pmtest::ReadText(file));
+    EXPECT_EQ(older, pmtest::ReadText(backup));
+    EXPECT_EQ(2u, glob(folder + "\\*").size()) << "no temporary file is left";
+
+    // The next save that can write goes through as usual.
+    impl->SaveConfiguration();
+    EXPECT_NE(std::string::npos, pmtest::ReadText(file).find("value=\"199\""));
+    EXPECT_EQ(first, pmtest::ReadText(backup));
+}
+
+TEST_F(MainWindow, TheTilePanelsCallbacksFollowTheBarsState)
+{
+    // A group may start a width drag of the bar only on a docked bar that is
+    // not collapsed at its edge; it offers one only when the bar is not locked
+    // either.
+    struct Case {
+        const char* what;
+        int edge, lock;
+        bool collapsed;
+        bool canResize, drags;
+    } cases[] = {
+        {"docked right", 1, 0, false, true, true},
+        {"docked left", 0, 0, false, true, true},
+        {"locked", 1, 1, false, false, true},
+        {"floating", 2, 0, false, false, false},
+        {"collapsed", 1, 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Set(SCREEN_EDGE, c.edge);
+        Set(LOCK_WINDOW, c.lock);
+        Set(AUTOHIDE, 0);
+        Set(AUTOHIDE_ANIMATION, 0);
+        Set(AUTOHIDE_HIDE_DELAY, 100000);
+        SetText(WINDOW_POS, "300,200,520,900");
+        ASSERT_TRUE(Open());
+        if (c.collapsed) {
+            EXPECT_TRUE(Command("hidepelmora"));
+            ASSERT_FALSE(impl->IsShown());
+        }
+        EXPECT_EQ(c.canResize, impl->CanResizeBar());
+        impl->BeginBarResize();
+        EXPECT_EQ(c.drags, impl->IsDragging());
+        EXPECT_EQ(c.drags, GetCapture() == bar);
+        ReleaseCapture();
+        EXPECT_FALSE(impl->IsDragging()) << "losing the mouse ends the drag";
+        Close();
+    }
+
+    // Before its window exists the bar offers no drag; captions get the
+    // process id only when the bar was asked to show it.
+    for (bool showId : {false, true}) {
+        CMainWnd::Impl* other = CMainWnd::Impl::New();
+        ASSERT_TRUE(other);
+        other->Init(nullptr, settings.Get(), skins.Get(), translator.Get(), nullptr, nullptr, folder, showId);
+        EXPECT_FALSE(other->CanResizeBar());
+        std::string text = "Clock";
+        other->DecorateCaption(text);
+        EXPECT_EQ(showId ? "Clock " + std::to_string(GetCurrentProcessId()) : std::string("Clock"), text);
+        other->ReleaseObject();
+    }
 }

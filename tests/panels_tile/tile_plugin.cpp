@@ -5,9 +5,15 @@
 // tells its parent the caption "Cap " + class while it is created, and fits
 // in 40 pixels. The events the panels receive are recorded for the tests
 // ("TestPanelEvents").
+//
+// What the panels are told also goes to "<dll path>.told", one line each:
+// "Create <class>", "Save <class>", "Settings <class> <bits>", "Event <class>
+// <id> <flags>" (not the mouse's hover and leave), "Destroy <class>" when a
+// panel's window goes and "Close <class>".
 #include <windows.h>
 #include <pelmora.h>
 #include <comkit/comkit.h>
+#include <cstdio>
 #include <string>
 #include "../support/pmtestplugin.h"
 
@@ -18,10 +24,31 @@ using pmtestplugin::Has;
 // "class:event:window" of every event, the window 1 while it still exists.
 std::string g_events;
 
+void Told(const std::string& line)
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&Told), &module);
+    char path[MAX_PATH] = "";
+    GetModuleFileNameA(module, path, MAX_PATH);
+    if (FILE* f = fopen((std::string(path) + ".told").c_str(), "at")) {
+        fprintf(f, "%s\n", line.c_str());
+        fclose(f);
+    }
+}
+
+void ToldDestroyed(HWND w)
+{
+    char title[256] = "";
+    GetWindowTextA(w, title, sizeof title);
+    Told(std::string("Destroy ") + title);
+}
+
 class ColourPanel : public comkit::Dispatch<IPanel>,
                     public comkit::Dispatch<IPanelWindow>,
                     public comkit::Dispatch<IPanelPolicy>,
-                    public comkit::Dispatch<IPanelEvent> {
+                    public comkit::Dispatch<IPanelEvent>,
+                    public comkit::Dispatch<IPanelNotification> {
 public:
     COMKIT_BEGIN_MAP(ColourPanel)
         COMKIT_INTERFACE(IPanel)
@@ -29,6 +56,7 @@ public:
         COMKIT_INTERFACE(IPanelWindow)
         COMKIT_INTERFACE(IPanelPolicy)
         COMKIT_INTERFACE(IPanelEvent)
+        COMKIT_INTERFACE(IPanelNotification)
     COMKIT_END_MAP()
 
     explicit ColourPanel(const std::string& cls) : m_class(cls) {}
@@ -37,6 +65,8 @@ public:
     STDMETHODIMP Create(INT hwndParent, IPelmora*, IPanelParent* parent, IPanelConfig*, ICanvas*, IXmlNode*, IXmlNode*,
                         IXmlNode*, IXmlNode*, INT cookie) override
     {
+        Told("Create " + m_class);
+        pmtestplugin::ColourWindowDestroyed = ToldDestroyed;
         m_window = pmtestplugin::MakeColourWindow("pmtile_plugin.dll", "PmTileTestColour",
                                                   reinterpret_cast<HWND>(static_cast<INT_PTR>(hwndParent)),
                                                   pmtestplugin::ColourOf(m_class), 0, 0, 50, 20);
@@ -50,12 +80,14 @@ public:
     }
     STDMETHODIMP Close() override
     {
+        Told("Close " + m_class);
         if (m_window) DestroyWindow(m_window);
         m_window = nullptr;
         return S_OK;
     }
     STDMETHODIMP Save(IXmlBuilder* item, IXmlBuilder*) override
     {
+        Told("Save " + m_class);
         IXmlBuilder* own = nullptr;
         BSTR tag = comkit::AllocBstr("own");
         if (item && SUCCEEDED(item->AddChild(tag, &own)) && own) own->Release();
@@ -82,10 +114,18 @@ public:
         *enabled = Has(m_class, "fixed") && (policy == 2 || policy == 3) ? FALSE : BOOL(-1);
         return S_OK;
     }
-    STDMETHODIMP OnPanelEvent(INT eventId, INT) override
+    STDMETHODIMP OnPanelEvent(INT eventId, INT flags) override
     {
         g_events += m_class + ":" + std::to_string(eventId) + ":" + (IsWindow(m_window) ? "1" : "0") + ";";
+        if (eventId != PE_MOUSEHOVER && eventId != PE_MOUSELEAVE)
+            Told("Event " + m_class + " " + std::to_string(eventId) + " " + std::to_string(flags));
         return eventId == 7 && Has(m_class, "noclose") ? S_FALSE : S_OK;
+    }
+
+    STDMETHODIMP SettingsChanged(INT flags) override
+    {
+        Told("Settings " + m_class + " " + std::to_string(flags));
+        return S_OK;
     }
 
     std::string m_class;

@@ -20,6 +20,9 @@ inline COLORREF ColourOf(const std::string& cls)
     return RGB(128, 128, 128);
 }
 
+// Called (when set) as a colour window goes.
+inline void (*ColourWindowDestroyed)(HWND window) = nullptr;
+
 // Paints the window in the colour kept in its user data; a left click counts
 // up its property "TestClicks".
 inline LRESULT CALLBACK ColourProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
@@ -36,6 +39,7 @@ inline LRESULT CALLBACK ColourProc(HWND w, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     }
     if (msg == WM_ERASEBKGND) return 1;
+    if (msg == WM_DESTROY && ColourWindowDestroyed) ColourWindowDestroyed(w);
     if (msg == WM_LBUTTONDOWN) {
         const INT_PTR clicks = reinterpret_cast<INT_PTR>(GetPropA(w, "TestClicks"));
         SetPropA(w, "TestClicks", reinterpret_cast<HANDLE>(clicks + 1));
