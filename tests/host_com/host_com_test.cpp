@@ -459,9 +459,9 @@ TEST(HostObject, BuiltInPanelRecords)
     EXPECT_EQ(CPanelCreator::IconText(6), ",254,6");
 }
 
-// The tile, stack and performance panels exist; the other container panels
-// are not built yet: their classes answer E_FAIL and hand out nothing, as does
-// a class of no creator.
+// The tile, stack and performance classes make their groups; "popup" is no
+// class of the host (popups are made by the bar itself) and answers E_FAIL
+// with nothing handed out, as does a class of no creator.
 TEST(PanelCreator, BuiltInClassesFailWhileTheirPanelsAreMissing)
 {
     HostPtr host = BareHost();
