@@ -462,7 +462,7 @@ TEST(HostObject, BuiltInPanelRecords)
 // The tile, stack and performance classes make their groups; "popup" is no
 // class of the host (popups are made by the bar itself) and answers E_FAIL
 // with nothing handed out, as does a class of no creator.
-TEST(PanelCreator, BuiltInClassesFailWhileTheirPanelsAreMissing)
+TEST(PanelCreator, BuiltInGroupsAreMadeAndOtherClassesFail)
 {
     HostPtr host = BareHost();
     for (const char* name : {"popup", "clock"}) {
