@@ -449,6 +449,9 @@ void CTilePanel::Impl::SetHover(int part, int index)
 {
     if (index >= static_cast<int>(m_tiles.size()))
         index = -1;
+    // A hover set from elsewhere (a drop, a highlight) lasts while the mouse is there.
+    if (index != -1)
+        StartHoverTracking();
     if (index != m_hoverIndex) {
         const int previous = m_hoverIndex;
         m_hoverIndex = index;
@@ -467,20 +470,47 @@ void CTilePanel::Impl::SetHover(int part, int index)
     }
 }
 
+// Hover is tracked on the shortest timer while the mouse is over the group: a
+// mouse move over the group or any of its children (which pass the cursor
+// question up to it) starts it, and it stops once the mouse has left, so an
+// idle bar sleeps.
+void CTilePanel::Impl::StartHoverTracking()
+{
+    if (m_hoverTracking || !m_created || !m_hWnd)
+        return;
+    m_hoverTracking = SetTimer(m_hWnd, kHoverTimer, 0, nullptr) != 0;
+}
+
+void CTilePanel::Impl::StopHoverTracking()
+{
+    if (m_hoverTracking && m_hWnd)
+        KillTimer(m_hWnd, kHoverTimer);
+    m_hoverTracking = false;
+}
+
 void CTilePanel::Impl::OnHoverTimer()
 {
-    if (!m_created || !CanChangeHoverSelection(m_hWnd))
+    if (!m_created) {
+        StopHoverTracking();
+        return;
+    }
+    // While a menu is open or another window holds the mouse the hover stays,
+    // and the timer with it, to follow the mouse once that is over.
+    if (!CanChangeHoverSelection(m_hWnd))
         return;
     int part = 2, index = -1;
     POINT cursor;
     RECT window;
-    if (GetCursorPos(&cursor) && GetWindowRect(m_hWnd, &window) && PtInRect(&window, cursor)) {
+    const bool over = GetCursorPos(&cursor) && GetWindowRect(m_hWnd, &window) && PtInRect(&window, cursor);
+    if (over) {
         ScreenToClient(m_hWnd, &cursor);
         const tilelayout::Hit hit = HitTest(cursor);
         part = hit.part;
         index = hit.index;
     }
     SetHover(part, index);
+    if (!over)
+        StopHoverTracking();
 }
 
 void CTilePanel::Impl::Animate(int index, bool expand)
@@ -866,7 +896,7 @@ LRESULT CTilePanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             return -1;
         return 0;
     case WM_DESTROY:
-        KillTimer(m_hWnd, kHoverTimer);
+        StopHoverTracking();
         RevokeDragDrop();
         PMLOG << "TilePanel::OnDestroy\n";
         return 0;
@@ -894,7 +924,11 @@ LRESULT CTilePanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             m_mode = mode;
         return 0;
     }
+    case WM_SETCURSOR:
+        StartHoverTracking();
+        break;
     case WM_MOUSEMOVE: {
+        StartHoverTracking();
         const POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         if (m_mode) {
             m_mode->OnMouseMove(m_hWnd, p.x, p.y);

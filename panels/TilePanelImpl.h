@@ -96,6 +96,9 @@ public:
     const std::vector<CTileInfoPtr>& Tiles() const { return m_tiles; }
     int GetHoverIndex() const { return m_hoverIndex; }
     int GetHoverPart() const { return m_hoverPart; }
+    // Whether the hover timer runs (only from a mouse move over the group
+    // until the mouse has left it).
+    bool IsHoverTracking() const { return m_hoverTracking; }
     int GetDragIndex() const { return m_dragIndex; }
     std::string GetGroupCaption() const { return m_config.GetString(0); }
     std::string GetHintText() { return m_hint.Control() ? m_hint.GetText() : std::string(); }
@@ -170,6 +173,8 @@ private:
     void KeepElement(const IXmlElementPtr& element);
     void OnPaint();
     void OnHoverTimer();
+    void StartHoverTracking();
+    void StopHoverTracking();
     void PaintBand(HDC dc, int top, int bottom);
 
     CTilePanel* m_owner;
@@ -192,6 +197,7 @@ private:
     std::vector<IXmlElementPtr> m_keptBefore;  // kept elements ahead of the first tile
     pm::CTextOutput m_hint;
     bool m_created = false;
+    bool m_hoverTracking = false;
     bool m_loadOnCreate;
     int m_dragIndex = -1;
     int m_scroll = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include "CaptionIcons.h"
 #include "GraphicsPtr.h"
+#include "PaintBuffer.h"
 
 using namespace tilepanel;
 
@@ -172,20 +173,6 @@ void CTilePanel::Impl::PaintBand(HDC dc, int top, int bottom)
 
 void CTilePanel::Impl::OnPaint()
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hWnd, &ps);
-    RECT client;
-    GetClientRect(m_hWnd, &client);
-    if (client.right > 0 && client.bottom > 0) {
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        Paint(memory, client);
-        BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-    }
-    EndPaint(m_hWnd, &ps);
+    // Only what was invalidated is painted (a hover change invalidates one band).
+    PaintBuffered(m_hWnd, [this](HDC dc, const RECT& paint) { Paint(dc, paint); });
 }
-
