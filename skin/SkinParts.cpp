@@ -1,6 +1,7 @@
 #include "SkinParts.h"
 #include "SkinNode.h"
 #include "SkinTables.h"
+#include "ImageStretch.h"
 #include <pmutils/Paths.h>
 #include <pmutils/Texts.h>
 #include <shlwapi.h>
@@ -306,25 +307,40 @@ void DrawNinePart(Graphics& g, Image& image, const ImageAttributes* attr, int L,
 
 namespace {
 
-// A premultiplied copy of an image with opaque magenta made transparent: what
-// drawing the image through the colour key shows, ready to be copied as it is.
-std::unique_ptr<Bitmap> KeyedCopy(Bitmap& source)
+// The pixels of a bitmap as ARGB values.
+ArgbPixels PixelsOf(Bitmap& bitmap)
 {
-    const int w = int(source.GetWidth()), h = int(source.GetHeight());
+    ArgbPixels p;
+    const int w = int(bitmap.GetWidth()), h = int(bitmap.GetHeight());
+    Rect all(0, 0, w, h);
+    BitmapData data = {};
+    if (w <= 0 || h <= 0 || bitmap.LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok) return p;
+    p.width = w;
+    p.height = h;
+    p.pixels.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const DWORD* in = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+        std::copy(in, in + w, &p.pixels[size_t(y) * size_t(w)]);
+    }
+    bitmap.UnlockBits(&data);
+    return p;
+}
+
+// A premultiplied bitmap of the pixels with opaque magenta made transparent:
+// what drawing them through the colour key shows, ready to be copied as it is.
+std::unique_ptr<Bitmap> KeyedCopy(const ArgbPixels& source)
+{
+    const int w = source.width, h = source.height;
+    if (w <= 0 || h <= 0) return nullptr;
     std::unique_ptr<Bitmap> keyed(new Bitmap(w, h, PixelFormat32bppPARGB));
     if (keyed->GetLastStatus() != Ok) return nullptr;
     Rect all(0, 0, w, h);
-    BitmapData from = {}, to = {};
-    if (source.LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &from) != Ok) return nullptr;
-    if (keyed->LockBits(&all, ImageLockModeWrite, PixelFormat32bppPARGB, &to) != Ok) {
-        source.UnlockBits(&from);
-        return nullptr;
-    }
+    BitmapData to = {};
+    if (keyed->LockBits(&all, ImageLockModeWrite, PixelFormat32bppPARGB, &to) != Ok) return nullptr;
     for (int y = 0; y < h; ++y) {
-        const DWORD* in = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(from.Scan0) + y * from.Stride);
         DWORD* out = reinterpret_cast<DWORD*>(static_cast<BYTE*>(to.Scan0) + y * to.Stride);
         for (int x = 0; x < w; ++x) {
-            const DWORD c = in[x];
+            const DWORD c = source.At(x, y);
             const DWORD a = c >> 24;
             if (c == 0xFFFF00FF || a == 0) {
                 out[x] = 0;
@@ -337,7 +353,6 @@ std::unique_ptr<Bitmap> KeyedCopy(Bitmap& source)
         }
     }
     keyed->UnlockBits(&to);
-    source.UnlockBits(&from);
     return keyed;
 }
 
@@ -353,12 +368,15 @@ Bitmap* CBitmapFill::RenderedAt(int w, int h)
     const int iw = int(m_image->GetWidth()), ih = int(m_image->GetHeight());
     // Composed on a transparent bitmap: partly transparent pixels then blend
     // with what lies under the target, never with the key colour.
-    Bitmap off(w, h, PixelFormat32bppARGB);
+    const bool plain = !m_margins[0] && !m_margins[1] && !m_margins[2] && !m_margins[3];
+    Bitmap off(m_style == 3 || m_style == 4 || !plain ? w : iw, m_style == 3 || m_style == 4 || !plain ? h : ih,
+               PixelFormat32bppARGB);
     if (off.GetLastStatus() != Ok) return nullptr;
+    ArgbPixels pixels;
     {
         Graphics og(&off);
         og.Clear(Color(0x00000000));
-        if (m_style == 3 || m_style == 4) {
+        if (m_style == 3 || m_style == 4 || plain) {
             og.SetCompositingMode(CompositingModeSourceCopy);
             og.DrawImage(m_image, Rect(0, 0, iw, ih), 0, 0, iw, ih, UnitPixel);
         } else {
@@ -368,14 +386,20 @@ Bitmap* CBitmapFill::RenderedAt(int w, int h)
             // its own edges (GDI+'s clamp would blend in the border colour), a
             // tiled one wraps around.
             wrap.SetWrapMode(m_style == 5 ? WrapModeTileFlipXY : WrapModeTile, Color(0xFF000000));
-            if (!m_margins[0] && !m_margins[1] && !m_margins[2] && !m_margins[3])
-                og.DrawImage(m_image, Rect(0, 0, w, h), 0, 0, iw - 1, ih, UnitPixel, &wrap);
-            else
-                DrawNinePart(og, *m_image, &wrap, m_margins[0], m_margins[1], m_margins[2], m_margins[3], iw, ih,
-                             RECT{0, 0, w, h});
+            DrawNinePart(og, *m_image, &wrap, m_margins[0], m_margins[1], m_margins[2], m_margins[3], iw, ih,
+                         RECT{0, 0, w, h});
         }
     }
-    std::unique_ptr<Bitmap> keyed = KeyedCopy(off);
+    pixels = PixelsOf(off);
+    if (m_style != 3 && m_style != 4 && plain) {
+        // The whole image less its last column over the whole size, sampled
+        // in memory as GDI+ samples it (far faster at a bar's size): the
+        // magenta key applied first, the edges as for the pieces above.
+        for (DWORD& c : pixels.pixels)
+            if (c == 0xFFFF00FF) c = 0;
+        pixels = StretchBilinear(pixels, iw - 1, ih, w, h, m_style == 5);
+    }
+    std::unique_ptr<Bitmap> keyed = KeyedCopy(pixels);
     if (!keyed) return nullptr;
     if (m_rendered.size() >= kRenderedSizes) m_rendered.pop_back();
     m_rendered.insert(m_rendered.begin(), Rendered{m_style, w, h, std::move(keyed)});
