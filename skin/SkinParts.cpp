@@ -328,15 +328,20 @@ ArgbPixels PixelsOf(Bitmap& bitmap)
 
 // A premultiplied bitmap of the pixels with opaque magenta made transparent:
 // what drawing them through the colour key shows, ready to be copied as it is.
+// Without a transparent pixel it is kept without alpha, which is copied
+// rather than blended.
 std::unique_ptr<Bitmap> KeyedCopy(const ArgbPixels& source)
 {
     const int w = source.width, h = source.height;
     if (w <= 0 || h <= 0) return nullptr;
-    std::unique_ptr<Bitmap> keyed(new Bitmap(w, h, PixelFormat32bppPARGB));
+    const bool opaque = std::all_of(source.pixels.begin(), source.pixels.end(),
+                                    [](DWORD c) { return (c >> 24) == 0xFF && c != 0xFFFF00FF; });
+    const PixelFormat format = opaque ? PixelFormat32bppRGB : PixelFormat32bppPARGB;
+    std::unique_ptr<Bitmap> keyed(new Bitmap(w, h, format));
     if (keyed->GetLastStatus() != Ok) return nullptr;
     Rect all(0, 0, w, h);
     BitmapData to = {};
-    if (keyed->LockBits(&all, ImageLockModeWrite, PixelFormat32bppPARGB, &to) != Ok) return nullptr;
+    if (keyed->LockBits(&all, ImageLockModeWrite, format, &to) != Ok) return nullptr;
     for (int y = 0; y < h; ++y) {
         DWORD* out = reinterpret_cast<DWORD*>(static_cast<BYTE*>(to.Scan0) + y * to.Stride);
         for (int x = 0; x < w; ++x) {
