@@ -815,8 +815,10 @@ void CTilePanel::Impl::SaveEx(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot,
 void CTilePanel::Impl::SettingsChanged(int flags)
 {
     CWaitCursor wait;
-    for (const CTileInfoPtr& t : m_tiles)
+    for (const CTileInfoPtr& t : m_tiles) {
+        t->captionPicture.reset();  // fonts or colours may have changed
         t->wrapper->SettingsChanged(flags);
+    }
     Arrange(true);
 }
 

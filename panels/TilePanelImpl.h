@@ -167,7 +167,8 @@ private:
     pm::CSkinManagerPtr Skins() const;
     void RedrawBand(int index);
     void FillGroupBackground(IGraphics* graphics, const RECT& skinRect, const RECT& target, int state);
-    void DrawCaption(IGraphics* graphics, CTileInfo& tile, bool hovered);
+    void DrawCaption(IGraphics* graphics, HDC dc, const RECT& clip, CTileInfo& tile, bool hovered);
+    void DrawCaptionParts(IGraphics* graphics, CTileInfo& tile, bool hovered);
     void ShowMenu(HMENU menu, POINT client, ICommandTarget* panelTarget);
     bool ParentGroupSupports(bool captionToggle) const;
     void KeepElement(const IXmlElementPtr& element);

@@ -156,6 +156,12 @@ SkinPtr CSkinsManagerImpl::FindAndLoadSkin(const std::string& name, std::string&
     return skin;
 }
 
+namespace {
+unsigned g_skinGeneration = 1;
+}  // namespace
+
+unsigned SkinGeneration() { return g_skinGeneration; }
+
 bool CSkinsManagerImpl::SetSkin(const std::string& name, std::string& error)
 {
     error.clear();
@@ -169,6 +175,7 @@ bool CSkinsManagerImpl::SetSkin(const std::string& name, std::string& error)
         return false;
     }
     m_impl->current = skin;
+    ++g_skinGeneration;
     return true;
 }
 
@@ -176,6 +183,7 @@ void CSkinsManagerImpl::AddPluginSkin(const std::string& skinName, const std::st
 {
     if (!m_impl || filePath.empty()) return;
     m_impl->pluginSkins[skinName].push_back(filePath);
+    ++g_skinGeneration;
     SkinPtr cur = m_impl->current;
     if (!cur || (skinName != cur->name && skinName != "blue")) return;
     CSkin copy = *cur;  // tables are copied; entries are shared
