@@ -142,9 +142,11 @@ SkinPtr CSkinsManagerImpl::FindAndLoadSkin(const std::string& name, std::string&
         error = "The default skin cannot be loaded: " + defaultError;
         return nullptr;
     }
+    // The default skin itself is read once.
     SkinNode root;
-    if (!LoadSkinNode(file, root, error)) return nullptr;
-    BuildSkin(*skin, defaultRoot, root, m_impl->defaults);
+    const bool isDefault = lstrcmpiA(file.c_str(), defaultFile.c_str()) == 0;
+    if (!isDefault && !LoadSkinNode(file, root, error)) return nullptr;
+    BuildSkin(*skin, defaultRoot, isDefault ? defaultRoot : root, m_impl->defaults);
     if (skin->entries.size() == 0) {
         error = "The default skin defines no skin items: " + defaultFile;
         return nullptr;

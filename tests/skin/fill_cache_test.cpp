@@ -19,20 +19,6 @@ namespace {
 
 const DWORD kRed = 0xFFFF0000, kBlue = 0xFF0000FF, kGreen = 0xFF00FF00, kBlack = 0xFF000000;
 
-// A 30 x 30 image: a 10-pixel frame in one colour around a centre in another.
-bool WriteFramed(const std::string& path, DWORD frame, DWORD centre)
-{
-    Gdiplus::Bitmap b(30, 30, PixelFormat32bppARGB);
-    {
-        Gdiplus::Graphics g(&b);
-        g.Clear(Gdiplus::Color(frame));
-        Gdiplus::SolidBrush brush{Gdiplus::Color(centre)};
-        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-        g.FillRectangle(&brush, 10, 10, 10, 10);
-    }
-    return SavePng(b, path);
-}
-
 // A black surface of the screen's format drawn on through an HDC graphics.
 struct ScreenSurface {
     ScreenSurface(int w, int h) : buffer(w, h)
@@ -62,7 +48,7 @@ TEST_F(FillCache, EachSizeShowsItsOwnFrameWhateverWasDrawnBefore)
 {
     // Frame blue, centre green: the frame stays 10 pixels thick at every size,
     // so the pixels just inside each edge tell a rendering of another size.
-    ASSERT_TRUE(WriteFramed(dir + "\\frame.png", kBlue, kGreen));
+    ASSERT_TRUE(WriteFramedPng(dir + "\\frame.png", kBlue, kGreen));
     CBitmapFill fill(5, "frame.png", false, 10, 10, 10, 10);
     // More sizes than the fill keeps, then the first ones again.
     const SIZE sizes[] = {{100, 60}, {40, 30}, {160, 200}, {25, 25}, {70, 90}, {33, 44}, {100, 60}, {40, 30}};
@@ -87,7 +73,7 @@ TEST_F(FillCache, EachSizeShowsItsOwnFrameWhateverWasDrawnBefore)
 
 TEST_F(FillCache, PartsOfTheTargetAndMovedRectanglesComeFromTheSameRendering)
 {
-    ASSERT_TRUE(WriteFramed(dir + "\\frame.png", kBlue, kGreen));
+    ASSERT_TRUE(WriteFramedPng(dir + "\\frame.png", kBlue, kGreen));
     CBitmapFill fill(5, "frame.png", false, 10, 10, 10, 10);
     ScreenSurface whole(120, 120), part(120, 120);
     // The skin rectangle at an offset: what lands where follows the rectangle.
@@ -107,7 +93,7 @@ TEST_F(FillCache, NewImagesAndMarginsShowAtOnce)
 {
     ASSERT_TRUE(WriteSolidPng(dir + "\\red.png", 10, 10, kRed));
     ASSERT_TRUE(WriteSolidPng(dir + "\\blue.png", 10, 10, kBlue));
-    ASSERT_TRUE(WriteFramed(dir + "\\frame.png", kBlue, 0xFFFF00FF));
+    ASSERT_TRUE(WriteFramedPng(dir + "\\frame.png", kBlue, 0xFFFF00FF));
     const RECT all = {0, 0, 60, 60};
     struct Step {
         const char* what;
@@ -142,7 +128,7 @@ TEST_F(FillCache, NewImagesAndMarginsShowAtOnce)
 TEST_F(FillCache, TheUnstretchedStylesKeepTheColourKeyAndTheirPlace)
 {
     // 30 x 30, blue with a magenta centre: the centre shows what lies under it.
-    ASSERT_TRUE(WriteFramed(dir + "\\frame.png", kBlue, 0xFFFF00FF));
+    ASSERT_TRUE(WriteFramedPng(dir + "\\frame.png", kBlue, 0xFFFF00FF));
     for (int style : {3, 4}) {
         SCOPED_TRACE(style);
         CBitmapFill fill(style, "frame.png", false, 0, 0, 0, 0);
