@@ -207,7 +207,7 @@ LRESULT CGroupBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         RegisterDragDrop(m_hWnd, false);
         break;  // the group goes on with its own
     case WM_DESTROY:
-        KillTimer(m_hWnd, kGroupHoverTimer);
+        StopHoverTracking();
         RevokeDragDrop();
         break;
     case WM_PAINT:
@@ -621,6 +621,28 @@ DWORD CGroupBase::OnDrop(IDataObject* data, DWORD keys, POINT point, DWORD)
 
 // ---------------------------------------------------------------- hover
 
+void CGroupBase::StartHoverTracking()
+{
+    if (m_hoverTracking || !m_created || !m_hWnd)
+        return;
+    m_hoverTracking = SetTimer(m_hWnd, kGroupHoverTimer, 0, nullptr) != 0;
+}
+
+void CGroupBase::StopHoverTracking()
+{
+    if (m_hoverTracking && m_hWnd)
+        KillTimer(m_hWnd, kGroupHoverTimer);
+    m_hoverTracking = false;
+}
+
+void CGroupBase::OnHoverTimer()
+{
+    if (!m_created || !TrackHover())
+        StopHoverTracking();
+}
+
+// While a menu is open or another window holds the mouse the hover stays, and
+// the timer with it, to follow the mouse once that is over.
 bool CGroupBase::TrackHover()
 {
     HWND window = m_hWnd;

@@ -117,6 +117,9 @@ public:
     int GetHoverIndex() const { return m_hoverIndex; }
     int GetHoverPart() const { return m_hoverPart; }
     int GetDragIndex() const { return m_dragIndex; }
+    // Whether the hover timer runs (only from a mouse move over the group
+    // until the mouse has left it).
+    bool IsHoverTracking() const { return m_hoverTracking; }
     // The y of the drop marker while a panel is dragged over the group, else -1.
     int GetDropMarkerY() const { return m_marker ? m_marker->GetPosition() : -1; }
     bool IsCreated() const { return m_created; }
@@ -158,7 +161,8 @@ protected:
     virtual void OnContextMenu(POINT client) = 0;
     // WM_PAINT: the update region painted double-buffered.
     virtual void OnPaint() = 0;
-    virtual void OnHoverTimer() = 0;
+    // Follows the mouse on the hover timer; the timer stops once it has left.
+    virtual void OnHoverTimer();
     // The child and its part (0 caption, 1 caption icon, 2 elsewhere) under a
     // client point, -1 for none.
     virtual int HoverHit(POINT client, int* part) = 0;
@@ -220,6 +224,12 @@ protected:
     // Hover tracking: the child under the cursor; false when the cursor is
     // outside the group window.
     bool TrackHover();
+    // Hover is tracked on the shortest timer while the mouse is over the group:
+    // a mouse move over the group or any of its children (which pass the
+    // cursor question up to it) starts it, and it stops once the mouse has
+    // left, so an idle bar sleeps.
+    void StartHoverTracking();
+    void StopHoverTracking();
     virtual void SetHover(int part, int index) = 0;
 
     const char* m_logSource;
@@ -238,6 +248,7 @@ protected:
     int m_hoverIndex = -1;
     int m_hoverPart = 2;
     std::shared_ptr<CDragIndicator> m_marker;
+    bool m_hoverTracking = false;
     bool m_created = false;
     int m_dragIndex = -1;
     int m_pendingCookie = 0;
@@ -279,6 +290,9 @@ public:
     {
         if (index >= static_cast<int>(m_tiles.size()))
             index = -1;
+        // A hover set from elsewhere (a drop, a highlight) lasts while the mouse is there.
+        if (index != -1)
+            this->StartHoverTracking();
         if (index != m_hoverIndex) {
             const int previous = m_hoverIndex;
             m_hoverIndex = index;

@@ -502,7 +502,7 @@ void CPerformancePanel::Impl::OnPaint()
     PaintWindow(m_hWnd, [this](HDC dc, const RECT&) {
         RECT client;
         GetClientRect(m_hWnd, &client);
-        CPaintBuffer buffer(dc, client.right, client.bottom);
+        CPaintBuffer buffer(client.right, client.bottom);
         if (!buffer.IsValid())
             return;
         Paint(buffer.Graphics());

@@ -147,22 +147,6 @@ void CStackPanel::Impl::RedrawTile(int index)
         InvalidateRect(m_hWnd, &t->captionRect, FALSE);
 }
 
-void CStackPanel::Impl::StartHoverTimer()
-{
-    // Only while the mouse is over the stack: an idle bar sleeps.
-    if (!m_created || m_hoverTimer || !m_hWnd)
-        return;
-    m_hoverTimer = SetTimer(m_hWnd, kHoverTimer, 0, nullptr) != 0;
-}
-
-void CStackPanel::Impl::OnHoverTimer()
-{
-    if (TrackHover())
-        return;
-    KillTimer(m_hWnd, kHoverTimer);
-    m_hoverTimer = false;
-}
-
 // ---------------------------------------------------------------- switching
 
 void CStackPanel::Impl::AnimateTo(int index)
@@ -314,7 +298,6 @@ LRESULT CStackPanel::Impl::OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_DESTROY:
-        m_hoverTimer = false;
         return 0;
     case WM_SIZE:
         Arrange();
@@ -324,12 +307,12 @@ LRESULT CStackPanel::Impl::OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_SETCURSOR:
         // Also sent on its way up by the children: the mouse is over the stack.
-        StartHoverTimer();
+        StartHoverTracking();
         if (reinterpret_cast<HWND>(wParam) == m_hWnd && LOWORD(lParam) == HTCLIENT)
             return TRUE;  // the cursor follows the mouse moves
         break;
     case WM_MOUSEMOVE: {
-        StartHoverTimer();
+        StartHoverTracking();
         const POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         SetCursor(LoadCursor(nullptr, HitTest(p).index >= 0 ? IDC_HAND : IDC_ARROW));
         return 0;

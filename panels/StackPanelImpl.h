@@ -71,7 +71,6 @@ public:
     std::vector<int> QueuedCookies() const { return std::vector<int>(m_queue.begin(), m_queue.end()); }
     DWORD GetLastSwitch() const { return m_lastSwitch; }
     void SetLastSwitch(DWORD ticks) { m_lastSwitch = ticks; }
-    bool IsHoverTimerRunning() const { return m_hoverTimer; }
     // The child being dragged out by its caption, -1 for none.
     void SetDragIndex(int index) { m_dragIndex = index; }
 
@@ -95,7 +94,6 @@ private:
     friend class CStackPanel;
     // CGroupBase
     void OnContextMenu(POINT client) override { ShowContextMenu(client); }
-    void OnHoverTimer() override;
     int HoverHit(POINT client, int* part) override;
     int DropIndexAt(POINT client) override;
     int DropYOf(int index) override;
@@ -105,7 +103,6 @@ private:
 
     std::vector<stacklayout::Placed> Placement() const;
     void MoveCurrent(int by);
-    void StartHoverTimer();
     void DrawCaptionRow(IGraphics* graphics, const CTileInfo& tile, bool hovered, bool active);
     void OnPaint() override;
 
@@ -114,5 +111,4 @@ private:
     int m_activeIndex;
     std::deque<int> m_queue;  // cookies of the children that asked to be shown
     DWORD m_lastSwitch = 0;
-    bool m_hoverTimer = false;
 };

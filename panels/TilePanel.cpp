@@ -388,11 +388,6 @@ void CTilePanel::Impl::RedrawBand(int index)
     RedrawWindow(m_hWnd, &band, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-void CTilePanel::Impl::OnHoverTimer()
-{
-    TrackHover();
-}
-
 int CTilePanel::Impl::HoverHit(POINT client, int* part)
 {
     const tilelayout::Hit hit = HitTest(client);
@@ -526,6 +521,8 @@ void CTilePanel::Impl::SaveEx(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot,
 void CTilePanel::Impl::SettingsChanged(int flags)
 {
     CWaitCursor wait;
+    for (const CTileInfoPtr& t : m_tiles)
+        t->captionPicture.reset();  // fonts or colours may have changed
     ForwardSettingsChanged(flags);
     Arrange(true);
 }
@@ -584,7 +581,11 @@ LRESULT CTilePanel::Impl::OwnMessage(UINT msg, WPARAM wParam, LPARAM lParam)
             m_mode = mode;
         return 0;
     }
+    case WM_SETCURSOR:
+        StartHoverTracking();
+        break;
     case WM_MOUSEMOVE: {
+        StartHoverTracking();
         const POINT p = {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         if (m_mode) {
             m_mode->OnMouseMove(m_hWnd, p.x, p.y);

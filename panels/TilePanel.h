@@ -34,6 +34,8 @@ class CPanelsManager;
 class CTilePanel;
 
 // One child of the group.
+struct CCaptionPicture;
+
 struct CTileInfo {
     CTileInfo(const CPanelWrapperPtr& w, int counter) : wrapper(w), tickCounter(counter) {}
     CPanelWrapperPtr wrapper;
@@ -43,6 +45,8 @@ struct CTileInfo {
     // Saved "panel" elements of panels that could not be created, kept to be
     // written back right after this child.
     std::vector<IXmlElementPtr> keptAfter;
+    // The caption strip as last painted and what it was painted from.
+    std::shared_ptr<CCaptionPicture> captionPicture;
 };
 typedef std::shared_ptr<CTileInfo> CTileInfoPtr;
 

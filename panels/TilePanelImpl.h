@@ -118,9 +118,9 @@ private:
     pm::CSkinManagerPtr Skins() const;
     void RedrawBand(int index);
     void FillGroupBackground(IGraphics* graphics, const RECT& skinRect, const RECT& target, int state);
-    void DrawCaption(IGraphics* graphics, CTileInfo& tile, bool hovered);
+    void DrawCaption(IGraphics* graphics, HDC dc, const RECT& clip, CTileInfo& tile, bool hovered);
+    void DrawCaptionParts(IGraphics* graphics, CTileInfo& tile, bool hovered);
     void OnPaint() override;
-    void OnHoverTimer() override;
     void PaintBand(HDC dc, int top, int bottom);
 
     // CGroupBase

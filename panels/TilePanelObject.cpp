@@ -29,7 +29,6 @@ STDMETHODIMP CTilePanel::Create(INT hwndParent, IPelmora* pelmora, IPanelParent*
         m_impl->SetCreated();
         m_impl->Arrange(true);
     }
-    SetTimer(m_impl->m_hWnd, kHoverTimer, 0, nullptr);
     if (parent) {
         pm::CTempBstr caption(m_impl->GetGroupCaption());
         parent->SetCaption(cookie, caption);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include "CaptionIcons.h"
 #include "GraphicsPtr.h"
+#include "PaintBuffer.h"
+#include "SkinsManager.h"
 
 using namespace tilepanel;
 
@@ -53,7 +55,82 @@ void CTilePanel::Impl::DrawHintBackground(ITextOutput*, IGraphics* graphics)
 
 // ---------------------------------------------------------------- painting
 
-void CTilePanel::Impl::DrawCaption(IGraphics* graphics, CTileInfo& tile, bool hovered)
+// What a caption strip is painted from: equal keys paint equal pixels.
+struct CCaptionKey {
+    int bandWidth, bandHeight, top, height;
+    std::string title;
+    bool expanded, hovered;
+    int hoverPart, edge;
+    bool icons;
+    unsigned skin;
+    bool operator==(const CCaptionKey& o) const
+    {
+        return bandWidth == o.bandWidth && bandHeight == o.bandHeight && top == o.top && height == o.height &&
+               title == o.title && expanded == o.expanded && hovered == o.hovered && hoverPart == o.hoverPart &&
+               edge == o.edge && icons == o.icons && skin == o.skin;
+    }
+};
+
+struct CCaptionPicture {
+    CCaptionPicture(const CCaptionKey& k, int width, int height) : key(k), buffer(width, height) {}
+    CCaptionKey key;
+    CPaintBuffer buffer;
+};
+
+// A caption strip is painted once over its band's background and copied from
+// then on, until anything it is painted from changes (its size, text, state,
+// the skin). A hollow caption shows what lies under the group and is always
+// painted afresh.
+void CTilePanel::Impl::DrawCaption(IGraphics* graphics, HDC dc, const RECT& clip, CTileInfo& tile, bool hovered)
+{
+    const tilelayout::Metrics m = Metrics();
+    const RECT band = Band(m_hWnd, tile.tileRect);
+    RECT caption = tile.tileRect;
+    caption.top += m.top;
+    caption.bottom = caption.top + m.caption;
+    const bool expanded = tile.wrapper->IsExpanded();
+    pm::CSkinElementPtr element = m_skins.Get(expanded ? seCaption : seCollapsedCaption, hovered ? Hover : Normal);
+    const int width = caption.right - caption.left, height = caption.bottom - caption.top;
+    if (!dc || !element || element.IsHollow() || width <= 0 || height <= 0) {
+        tile.captionPicture.reset();
+        DrawCaptionParts(graphics, tile, hovered);
+        return;
+    }
+    std::string title = tile.wrapper->GetCaption();
+    if (m_callback)
+        m_callback->DecorateCaption(title);
+    const CCaptionKey key = {band.right - band.left, band.bottom - band.top, caption.top - band.top, height, title,
+                             expanded, hovered, hovered ? m_hoverPart : -1, Setting(SCREEN_EDGE) != 0,
+                             ArePanelIconsEnabled(m_settings.get()), SkinGeneration()};
+    std::shared_ptr<CCaptionPicture>& picture = tile.captionPicture;
+    if (!picture || !(picture->key == key)) {
+        picture = std::make_shared<CCaptionPicture>(key, width, height);
+        IGraphics* g = nullptr;
+        if (!picture->buffer.IsValid() || !m_pelmora ||
+            FAILED(m_pelmora->CreateGraphics(static_cast<INT>(reinterpret_cast<INT_PTR>(picture->buffer.DC())), &g)) ||
+            !g) {
+            picture.reset();
+            DrawCaptionParts(graphics, tile, hovered);
+            return;
+        }
+        pm::CGraphicsPtr strip = pm::CGraphicsPtr::Adopt(g);
+        // Painted where it lies in the group, moved onto the strip.
+        if (Gdiplus::Graphics* sg = pm::GetGdiGraphics(strip.get()))
+            sg->TranslateTransform(static_cast<Gdiplus::REAL>(-caption.left), static_cast<Gdiplus::REAL>(-caption.top));
+        FillGroupBackground(strip.get(), band, caption, hovered ? Hover : Normal);
+        DrawCaptionParts(strip.get(), tile, hovered);
+        if (Gdiplus::Graphics* sg = pm::GetGdiGraphics(strip.get()))
+            sg->Flush(Gdiplus::FlushIntentionSync);
+    }
+    if (Gdiplus::Graphics* g = pm::GetGdiGraphics(graphics))
+        g->Flush(Gdiplus::FlushIntentionSync);
+    RECT part;
+    if (IntersectRect(&part, &caption, &clip))
+        BitBlt(dc, part.left, part.top, part.right - part.left, part.bottom - part.top, picture->buffer.DC(),
+               part.left - caption.left, part.top - caption.top, SRCCOPY);
+}
+
+void CTilePanel::Impl::DrawCaptionParts(IGraphics* graphics, CTileInfo& tile, bool hovered)
 {
     const tilelayout::Metrics m = Metrics();
     RECT caption = tile.tileRect;
@@ -105,7 +182,7 @@ void CTilePanel::Impl::Paint(HDC dc, const RECT& clip)
             const bool hovered = static_cast<int>(i) == m_hoverIndex;
             FillGroupBackground(graphics.get(), band, band, hovered ? Hover : Normal);
             if (t.wrapper->IsCaptionVisible())
-                DrawCaption(graphics.get(), t, hovered);
+                DrawCaption(graphics.get(), dc, clip, t, hovered);
         }
     }
     RECT rest = {0, std::max<LONG>(0, bottom), client.right, client.bottom};
@@ -139,20 +216,6 @@ void CTilePanel::Impl::PaintBand(HDC dc, int top, int bottom)
 
 void CTilePanel::Impl::OnPaint()
 {
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(m_hWnd, &ps);
-    RECT client;
-    GetClientRect(m_hWnd, &client);
-    if (client.right > 0 && client.bottom > 0) {
-        HDC memory = CreateCompatibleDC(dc);
-        HBITMAP bitmap = CreateCompatibleBitmap(dc, client.right, client.bottom);
-        HGDIOBJ old = SelectObject(memory, bitmap);
-        Paint(memory, client);
-        BitBlt(dc, 0, 0, client.right, client.bottom, memory, 0, 0, SRCCOPY);
-        SelectObject(memory, old);
-        DeleteObject(bitmap);
-        DeleteDC(memory);
-    }
-    EndPaint(m_hWnd, &ps);
+    // Only what was invalidated is painted (a hover change invalidates one band).
+    PaintBuffered(m_hWnd, [this](HDC dc, const RECT& paint) { Paint(dc, paint); });
 }
-

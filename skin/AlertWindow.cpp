@@ -124,7 +124,7 @@ void CAlertWindow::Close()
 void CAlertWindow::Paint(HDC dc)
 {
     RECT all = {0, 0, m_width, m_height};
-    CPaintBuffer buffer(dc, m_width, m_height);
+    CPaintBuffer buffer(m_width, m_height);
     if (!buffer.IsValid()) return;
     IGraphics* g = buffer.Graphics();
     auto back = ElementOf(m_skins.Get(), seAlert, m_hover ? Hover : Normal);

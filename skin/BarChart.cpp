@@ -170,7 +170,7 @@ void CBarChartImpl::Impl::Paint(HDC dc, const RECT& paint)
     if (client.right <= client.left || client.bottom <= client.top) return;
     const barchart::Layout layout = CurrentLayout();
     const bool chartOnly = m_chart && !m_chart->IsBackgroundHollow() && Contains(layout.chart, paint);
-    CPaintBuffer buffer(dc, client.right, client.bottom);
+    CPaintBuffer buffer(client.right, client.bottom);
     if (!buffer.IsValid()) return;
     IGraphics* g = buffer.Graphics();
     if (!chartOnly) {

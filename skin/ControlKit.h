@@ -10,6 +10,7 @@
 #include <pmutils/Window.h>
 #include <string>
 #include "InterfacePtr.h"
+#include "PaintBuffer.h"
 
 namespace skinctl {
 
@@ -34,35 +35,6 @@ void ShowControl(HWND window, VARIANT_BOOL show);
 
 // A graphics object over a device context (null when it cannot be made).
 pm::CInterfacePtr<IGraphics> GraphicsFor(HDC dc);
-
-// Paints a WM_PAINT through a memory device context as large as the right and
-// bottom of the paint rectangle; draw(dc, paintRect) draws into it.
-template <class F>
-void PaintBuffered(HWND window, F draw)
-{
-    PAINTSTRUCT ps;
-    HDC dc = BeginPaint(window, &ps);
-    if (!dc) return;
-    RECT paint = ps.rcPaint;
-    RECT client;
-    GetClientRect(window, &client);
-    if (IsRectEmpty(&paint)) paint = client;
-    int w = paint.right > 0 ? paint.right : 1, h = paint.bottom > 0 ? paint.bottom : 1;
-    HDC mem = CreateCompatibleDC(dc);
-    HBITMAP bmp = CreateCompatibleBitmap(dc, w, h);
-    if (mem && bmp) {
-        HGDIOBJ old = SelectObject(mem, bmp);
-        draw(mem, paint);
-        BitBlt(dc, paint.left, paint.top, paint.right - paint.left, paint.bottom - paint.top, mem, paint.left,
-               paint.top, SRCCOPY);
-        SelectObject(mem, old);
-    } else {
-        draw(dc, paint);
-    }
-    if (bmp) DeleteObject(bmp);
-    if (mem) DeleteDC(mem);
-    EndPaint(window, &ps);
-}
 
 // Answers WM_PAINT (between BeginPaint and EndPaint) and WM_PRINTCLIENT (on the
 // given device context) with paint(dc); false for any other message.

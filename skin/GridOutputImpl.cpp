@@ -901,7 +901,7 @@ LRESULT CGridWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     comkit::ComPtr<IUnknown> hold(owner->Self());
     switch (msg) {
     case WM_PAINT:
-        skinctl::PaintBuffered(m_hWnd, [&](HDC dc, const RECT& paint) { Paint(dc, paint); });
+        PaintBuffered(m_hWnd, [&](HDC dc, const RECT& paint) { Paint(dc, paint); });
         return 0;
     case WM_PRINTCLIENT:
         Paint(HDC(wParam), ClientRect());

@@ -29,24 +29,34 @@ private:
 
 }  // namespace
 
-CPaintBuffer::CPaintBuffer(HDC target, int width, int height)
+CPaintBuffer::CPaintBuffer(int width, int height)
 {
-    (void)target;
     if (width <= 0 || height <= 0) return;
     // In the screen's format: a memory target may hold a bitmap of any depth.
     HDC screen = GetDC(nullptr);
     m_dc = CreateCompatibleDC(screen);
     m_bitmap = m_dc ? CreateCompatibleBitmap(screen, width, height) : nullptr;
     ReleaseDC(nullptr, screen);
-    if (!m_bitmap) return;
-    m_old = SelectObject(m_dc, m_bitmap);
-    m_gdi.reset(new Gdiplus::Graphics(m_dc));
-    if (m_gdi->GetLastStatus() != Gdiplus::Ok) {
-        m_gdi.reset();
-        return;
+    if (m_bitmap) m_old = SelectObject(m_dc, m_bitmap);
+}
+
+Gdiplus::Graphics* CPaintBuffer::Gdi()
+{
+    if (!m_triedGraphics && IsValid()) {
+        m_triedGraphics = true;
+        m_gdi.reset(new Gdiplus::Graphics(m_dc));
+        if (m_gdi->GetLastStatus() != Gdiplus::Ok) m_gdi.reset();
     }
-    comkit::Object<CBufferGraphics>* g = nullptr;
-    if (SUCCEEDED(comkit::Object<CBufferGraphics>::Create(&g, m_gdi.get()))) m_graphics = g;
+    return m_gdi.get();
+}
+
+IGraphics* CPaintBuffer::Graphics()
+{
+    if (!m_graphics && Gdi()) {
+        comkit::Object<CBufferGraphics>* g = nullptr;
+        if (SUCCEEDED(comkit::Object<CBufferGraphics>::Create(&g, m_gdi.get()))) m_graphics = g;
+    }
+    return m_graphics;
 }
 
 CPaintBuffer::~CPaintBuffer()
@@ -65,7 +75,7 @@ CPaintBuffer::~CPaintBuffer()
 void CPaintBuffer::CopyTo(HDC target, const RECT& part)
 {
     if (!IsValid() || !target) return;
-    m_gdi->Flush(Gdiplus::FlushIntentionSync);
+    if (m_gdi) m_gdi->Flush(Gdiplus::FlushIntentionSync);
     BitBlt(target, part.left, part.top, part.right - part.left, part.bottom - part.top, m_dc, part.left, part.top,
            SRCCOPY);
 }

@@ -282,7 +282,7 @@ LRESULT CSliderWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_CREATE:
         return 0;
     case WM_PAINT:
-        skinctl::PaintBuffered(m_hWnd, [&](HDC dc, const RECT&) { Paint(dc); });
+        PaintBuffered(m_hWnd, [&](HDC dc, const RECT&) { Paint(dc); });
         return 0;
     case WM_PRINTCLIENT:
         Paint(HDC(wParam));

@@ -1,6 +1,7 @@
 #include "SkinParts.h"
 #include "SkinNode.h"
 #include "SkinTables.h"
+#include "ImageStretch.h"
 #include <pmutils/Paths.h>
 #include <pmutils/Texts.h>
 #include <shlwapi.h>
@@ -160,6 +161,7 @@ void CBitmapFill::FreeImage()
     m_image = nullptr;
     if (m_imageMemory) GlobalFree(m_imageMemory);
     m_imageMemory = nullptr;
+    m_rendered.clear();
 }
 
 bool CBitmapFill::EnsureImage(const std::string& folder)
@@ -230,6 +232,7 @@ HRESULT CBitmapFill::SetImageMargins(int l, int t, int r, int b)
     m_margins[1] = static_cast<signed char>(t);
     m_margins[2] = static_cast<signed char>(r);
     m_margins[3] = static_cast<signed char>(b);
+    m_rendered.clear();
     return S_OK;
 }
 
@@ -302,47 +305,140 @@ void DrawNinePart(Graphics& g, Image& image, const ImageAttributes* attr, int L,
     piece(x2, y2, R, B, sx2, sy2, R, B);
 }
 
-HRESULT CBitmapFill::Draw(const std::string& folder, Graphics& g, const RECT& skinRect, const RECT& target)
+namespace {
+
+// The pixels of a bitmap as ARGB values.
+ArgbPixels PixelsOf(Bitmap& bitmap)
 {
-    if (!EnsureImage(folder)) return S_OK;
-    int iw = int(m_image->GetWidth()), ih = int(m_image->GetHeight());
-    ImageAttributes attr;
-    MagentaKey(attr);
-    if (m_style == 3) {
-        g.DrawImage(m_image, Rect(skinRect.left, skinRect.top, iw, ih), 0, 0, iw, ih, UnitPixel, &attr);
-        return S_OK;
+    ArgbPixels p;
+    const int w = int(bitmap.GetWidth()), h = int(bitmap.GetHeight());
+    Rect all(0, 0, w, h);
+    BitmapData data = {};
+    if (w <= 0 || h <= 0 || bitmap.LockBits(&all, ImageLockModeRead, PixelFormat32bppARGB, &data) != Ok) return p;
+    p.width = w;
+    p.height = h;
+    p.pixels.resize(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y) {
+        const DWORD* in = reinterpret_cast<const DWORD*>(static_cast<const BYTE*>(data.Scan0) + y * data.Stride);
+        std::copy(in, in + w, &p.pixels[size_t(y) * size_t(w)]);
     }
-    if (m_style == 4) {
-        int x = skinRect.left + int(std::floor((skinRect.right - skinRect.left - iw) / 2.0));
-        int y = skinRect.top + int(std::floor((skinRect.bottom - skinRect.top - ih) / 2.0));
-        g.DrawImage(m_image, Rect(x, y, iw, ih), 0, 0, iw, ih, UnitPixel, &attr);
-        return S_OK;
+    bitmap.UnlockBits(&data);
+    return p;
+}
+
+// A premultiplied bitmap of the pixels with opaque magenta made transparent:
+// what drawing them through the colour key shows, ready to be copied as it is.
+// Without a transparent pixel it is kept without alpha, which is copied
+// rather than blended.
+std::unique_ptr<Bitmap> KeyedCopy(const ArgbPixels& source)
+{
+    const int w = source.width, h = source.height;
+    if (w <= 0 || h <= 0) return nullptr;
+    const bool opaque = std::all_of(source.pixels.begin(), source.pixels.end(),
+                                    [](DWORD c) { return (c >> 24) == 0xFF && c != 0xFFFF00FF; });
+    const PixelFormat format = opaque ? PixelFormat32bppRGB : PixelFormat32bppPARGB;
+    std::unique_ptr<Bitmap> keyed(new Bitmap(w, h, format));
+    if (keyed->GetLastStatus() != Ok) return nullptr;
+    Rect all(0, 0, w, h);
+    BitmapData to = {};
+    if (keyed->LockBits(&all, ImageLockModeWrite, format, &to) != Ok) return nullptr;
+    for (int y = 0; y < h; ++y) {
+        DWORD* out = reinterpret_cast<DWORD*>(static_cast<BYTE*>(to.Scan0) + y * to.Stride);
+        for (int x = 0; x < w; ++x) {
+            const DWORD c = source.At(x, y);
+            const DWORD a = c >> 24;
+            if (c == 0xFFFF00FF || a == 0) {
+                out[x] = 0;
+            } else if (a == 255) {
+                out[x] = c;
+            } else {
+                auto mul = [a](DWORD v) { return (v * a + 127) / 255; };
+                out[x] = (a << 24) | (mul((c >> 16) & 0xFF) << 16) | (mul((c >> 8) & 0xFF) << 8) | mul(c & 0xFF);
+            }
+        }
     }
-    if (m_style != 5 && m_style != 6) return S_OK;
-    int w = skinRect.right - skinRect.left, h = skinRect.bottom - skinRect.top;
-    if (w <= 0 || h <= 0) return S_OK;
-    // The image is composed on a transparent bitmap: partly transparent pixels
-    // then blend with what lies under the target, never with the key colour.
-    Bitmap off(w, h, PixelFormat32bppARGB);
-    if (off.GetLastStatus() != Ok) return S_OK;
+    keyed->UnlockBits(&to);
+    return keyed;
+}
+
+}  // namespace
+
+Bitmap* CBitmapFill::RenderedAt(int w, int h)
+{
+    for (size_t i = 0; i < m_rendered.size(); ++i) {
+        if (m_rendered[i].style != m_style || m_rendered[i].width != w || m_rendered[i].height != h) continue;
+        if (i) std::rotate(m_rendered.begin(), m_rendered.begin() + i, m_rendered.begin() + i + 1);
+        return m_rendered.front().bitmap.get();
+    }
+    const int iw = int(m_image->GetWidth()), ih = int(m_image->GetHeight());
+    // Composed on a transparent bitmap: partly transparent pixels then blend
+    // with what lies under the target, never with the key colour.
+    const bool plain = !m_margins[0] && !m_margins[1] && !m_margins[2] && !m_margins[3];
+    Bitmap off(m_style == 3 || m_style == 4 || !plain ? w : iw, m_style == 3 || m_style == 4 || !plain ? h : ih,
+               PixelFormat32bppARGB);
+    if (off.GetLastStatus() != Ok) return nullptr;
+    ArgbPixels pixels;
     {
         Graphics og(&off);
         og.Clear(Color(0x00000000));
-        ImageAttributes wrap;
-        MagentaKey(wrap);
-        // Stretching samples the image's edge pixels: a stretched image keeps its
-        // own edges (GDI+'s clamp would blend in the border colour), a tiled one
-        // wraps around.
-        wrap.SetWrapMode(m_style == 5 ? WrapModeTileFlipXY : WrapModeTile, Color(0xFF000000));
-        if (!m_margins[0] && !m_margins[1] && !m_margins[2] && !m_margins[3])
-            og.DrawImage(m_image, Rect(0, 0, w, h), 0, 0, iw - 1, ih, UnitPixel, &wrap);
-        else
+        if (m_style == 3 || m_style == 4 || plain) {
+            og.SetCompositingMode(CompositingModeSourceCopy);
+            og.DrawImage(m_image, Rect(0, 0, iw, ih), 0, 0, iw, ih, UnitPixel);
+        } else {
+            ImageAttributes wrap;
+            MagentaKey(wrap);
+            // Stretching samples the image's edge pixels: a stretched image keeps
+            // its own edges (GDI+'s clamp would blend in the border colour), a
+            // tiled one wraps around.
+            wrap.SetWrapMode(m_style == 5 ? WrapModeTileFlipXY : WrapModeTile, Color(0xFF000000));
             DrawNinePart(og, *m_image, &wrap, m_margins[0], m_margins[1], m_margins[2], m_margins[3], iw, ih,
                          RECT{0, 0, w, h});
+        }
     }
-    int tw = target.right - target.left, th = target.bottom - target.top;
-    g.DrawImage(&off, Rect(target.left, target.top, tw, th), target.left - skinRect.left, target.top - skinRect.top, tw,
-                th, UnitPixel, &attr);
+    pixels = PixelsOf(off);
+    if (m_style != 3 && m_style != 4 && plain) {
+        // The whole image less its last column over the whole size, sampled
+        // in memory as GDI+ samples it (far faster at a bar's size): the
+        // magenta key applied first, the edges as for the pieces above.
+        for (DWORD& c : pixels.pixels)
+            if (c == 0xFFFF00FF) c = 0;
+        pixels = StretchBilinear(pixels, iw - 1, ih, w, h, m_style == 5);
+    }
+    std::unique_ptr<Bitmap> keyed = KeyedCopy(pixels);
+    if (!keyed) return nullptr;
+    if (m_rendered.size() >= kRenderedSizes) m_rendered.pop_back();
+    m_rendered.insert(m_rendered.begin(), Rendered{m_style, w, h, std::move(keyed)});
+    return m_rendered.front().bitmap.get();
+}
+
+HRESULT CBitmapFill::Draw(const std::string& folder, Graphics& g, const RECT& skinRect, const RECT& target)
+{
+    if (!EnsureImage(folder)) return S_OK;
+    const int iw = int(m_image->GetWidth()), ih = int(m_image->GetHeight());
+    if (m_style == 3 || m_style == 4) {
+        // The whole image at its own size: at the skin rectangle's corner, or
+        // centred in it (halves rounded down, so a larger image overhangs).
+        int x = skinRect.left, y = skinRect.top;
+        if (m_style == 4) {
+            x += int(std::floor((skinRect.right - skinRect.left - iw) / 2.0));
+            y += int(std::floor((skinRect.bottom - skinRect.top - ih) / 2.0));
+        }
+        if (Bitmap* image = iw > 0 && ih > 0 ? RenderedAt(iw, ih) : nullptr)
+            g.DrawImage(image, Rect(x, y, iw, ih), 0, 0, iw, ih, UnitPixel);
+        return S_OK;
+    }
+    if (m_style != 5 && m_style != 6) return S_OK;
+    const int w = skinRect.right - skinRect.left, h = skinRect.bottom - skinRect.top;
+    if (w <= 0 || h <= 0) return S_OK;
+    // Only the part of the rendering under the target is copied; nothing lies
+    // outside the skin rectangle.
+    RECT part;
+    if (!IntersectRect(&part, &target, &skinRect)) return S_OK;
+    Bitmap* rendered = RenderedAt(w, h);
+    if (!rendered) return S_OK;
+    const int pw = part.right - part.left, ph = part.bottom - part.top;
+    g.DrawImage(rendered, Rect(part.left, part.top, pw, ph), part.left - skinRect.left, part.top - skinRect.top, pw, ph,
+                UnitPixel);
     return S_OK;
 }
 

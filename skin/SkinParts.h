@@ -5,6 +5,7 @@
 #include <gdiplus.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct IGlobalSettings;
 
@@ -117,15 +118,28 @@ public:
     static void Read(const CBitmapFill& base, FillPtr& record, const SkinNode& e, int style,
                      const std::string& imageFolder);
 
+    // How many renderings of different sizes a fill keeps.
+    static const size_t kRenderedSizes = 4;
+
 private:
+    // What the fill paints at one size and style, the colour key applied,
+    // premultiplied, ready to be copied.
+    struct Rendered {
+        int style, width, height;
+        std::unique_ptr<Gdiplus::Bitmap> bitmap;
+    };
     bool EnsureImage(const std::string& folder);
     void FreeImage();
+    // The rendering of this size (the image's own for the unstretched styles),
+    // made when missing; null when it cannot be made.
+    Gdiplus::Bitmap* RenderedAt(int width, int height);
 
     std::string m_path;
     BYTE m_mirror = 0;
     signed char m_margins[4] = {0, 0, 0, 0};
     Gdiplus::Image* m_image = nullptr;
     HGLOBAL m_imageMemory = nullptr;
+    std::vector<Rendered> m_rendered;  // the last used first
 };
 
 // Reads the fill of an appearance over base into record (only when it differs).

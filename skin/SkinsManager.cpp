@@ -142,9 +142,11 @@ SkinPtr CSkinsManagerImpl::FindAndLoadSkin(const std::string& name, std::string&
         error = "The default skin cannot be loaded: " + defaultError;
         return nullptr;
     }
+    // The default skin itself is read once.
     SkinNode root;
-    if (!LoadSkinNode(file, root, error)) return nullptr;
-    BuildSkin(*skin, defaultRoot, root, m_impl->defaults);
+    const bool isDefault = lstrcmpiA(file.c_str(), defaultFile.c_str()) == 0;
+    if (!isDefault && !LoadSkinNode(file, root, error)) return nullptr;
+    BuildSkin(*skin, defaultRoot, isDefault ? defaultRoot : root, m_impl->defaults);
     if (skin->entries.size() == 0) {
         error = "The default skin defines no skin items: " + defaultFile;
         return nullptr;
@@ -155,6 +157,12 @@ SkinPtr CSkinsManagerImpl::FindAndLoadSkin(const std::string& name, std::string&
     if (skin->name != "blue") ApplyPluginFiles(*skin, skin->name);
     return skin;
 }
+
+namespace {
+unsigned g_skinGeneration = 1;
+}  // namespace
+
+unsigned SkinGeneration() { return g_skinGeneration; }
 
 bool CSkinsManagerImpl::SetSkin(const std::string& name, std::string& error)
 {
@@ -169,6 +177,7 @@ bool CSkinsManagerImpl::SetSkin(const std::string& name, std::string& error)
         return false;
     }
     m_impl->current = skin;
+    ++g_skinGeneration;
     return true;
 }
 
@@ -176,6 +185,7 @@ void CSkinsManagerImpl::AddPluginSkin(const std::string& skinName, const std::st
 {
     if (!m_impl || filePath.empty()) return;
     m_impl->pluginSkins[skinName].push_back(filePath);
+    ++g_skinGeneration;
     SkinPtr cur = m_impl->current;
     if (!cur || (skinName != cur->name && skinName != "blue")) return;
     CSkin copy = *cur;  // tables are copied; entries are shared

@@ -8,6 +8,10 @@
 #include <utility>
 #include <vector>
 
+// A number that changes whenever a skin is loaded or a plug-in's skin file is
+// applied: what was painted with elements of an older number may be out of date.
+unsigned SkinGeneration();
+
 class CSkinsManagerImpl : public comkit::Dispatch<ISkinManager> {
 public:
     COMKIT_BEGIN_MAP(CSkinsManagerImpl)

@@ -311,7 +311,7 @@ LRESULT CTextWindow::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     if (OnMouse(msg, wParam, lParam)) return 0;
     switch (msg) {
     case WM_PAINT:
-        skinctl::PaintBuffered(m_hWnd, [&](HDC dc, const RECT&) { Draw(dc); });
+        PaintBuffered(m_hWnd, [&](HDC dc, const RECT&) { Draw(dc); });
         return 0;
     case WM_PRINTCLIENT:
         Draw(HDC(wParam));

@@ -542,7 +542,7 @@ TEST(StackWindow, TheHoverTimerRunsOnlyWhileTheMouseIsOverTheStack)
     CStackPanel::Impl* impl = stack->GetImpl();
     ShowWindow(rig.owner, SW_SHOWNOACTIVATE);
     pmtest::Pump(200);
-    EXPECT_FALSE(impl->IsHoverTimerRunning()) << "an idle stack sets no timer";
+    EXPECT_FALSE(impl->IsHoverTracking()) << "an idle stack sets no timer";
 
     // The mouse over the second caption row: the timer runs and finds it.
     POINT p = Middle(impl->Tiles()[1]->captionRect);
@@ -550,7 +550,7 @@ TEST(StackWindow, TheHoverTimerRunsOnlyWhileTheMouseIsOverTheStack)
     ClientToScreen(impl->GetHwnd(), &screen);
     SetCursorPos(screen.x, screen.y);
     SendMessageA(impl->GetHwnd(), WM_MOUSEMOVE, 0, MAKELPARAM(p.x, p.y));
-    EXPECT_TRUE(impl->IsHoverTimerRunning());
+    EXPECT_TRUE(impl->IsHoverTracking());
     for (int i = 0; i < 100 && impl->GetHoverIndex() != 1; ++i)
         pmtest::Pump(20);
     EXPECT_EQ(1, impl->GetHoverIndex());
@@ -558,16 +558,16 @@ TEST(StackWindow, TheHoverTimerRunsOnlyWhileTheMouseIsOverTheStack)
 
     // Gone again: the hover ends and the timer stops.
     SetCursorPos(1000, 700);
-    for (int i = 0; i < 100 && impl->IsHoverTimerRunning(); ++i)
+    for (int i = 0; i < 100 && impl->IsHoverTracking(); ++i)
         pmtest::Pump(20);
-    EXPECT_FALSE(impl->IsHoverTimerRunning());
+    EXPECT_FALSE(impl->IsHoverTracking());
     EXPECT_EQ(-1, impl->GetHoverIndex());
     EXPECT_NE(std::string::npos, PanelEvents(impl->Tiles()[1]).find("greenpanel:3:1;"));
 
     // The mouse over a child's window reaches the stack through WM_SETCURSOR.
     HWND child = impl->Tiles()[0]->wrapper->GetHwnd();
     SendMessageA(child, WM_SETCURSOR, reinterpret_cast<WPARAM>(child), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE));
-    EXPECT_TRUE(impl->IsHoverTimerRunning());
+    EXPECT_TRUE(impl->IsHoverTracking());
 }
 
 TEST(StackWindow, PaintsTheShownChildBetweenTheRows)

@@ -4,7 +4,10 @@
 // drop target, collapsing, hover and scrolling, and what it paints.
 #include <gtest/gtest.h>
 #include <algorithm>
+#include "SkinsManager.h"
 #include "XmlNode.h"
+#include "pmtest.h"
+#include <functional>
 #include "tile_support.h"
 
 using namespace tiletest;
@@ -379,4 +382,92 @@ TEST(TileWindow, GroupsNestedTooDeepAreKeptNotCreated)
     }
     EXPECT_EQ(levels + 1, depth);
     EXPECT_EQ("redpanel", e->getAttrDefA("class", ""));
+}
+
+namespace {
+
+// The group printed into a bitmap of its size, as 32-bit pixels row by row.
+std::vector<DWORD> PrintGroup(HWND group, int& width, int& height)
+{
+    RECT client;
+    GetClientRect(group, &client);
+    width = client.right;
+    height = client.bottom;
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    SendMessageA(group, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SelectObject(dc, old);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    std::vector<DWORD> pixels(size_t(width) * size_t(height));
+    GetDIBits(dc, bitmap, 0, height, pixels.data(), &info, DIB_RGB_COLORS);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    return pixels;
+}
+
+}  // namespace
+
+TEST(TileWindow, KeptCaptionPicturesShowEveryChange)
+{
+    Rig rig("tile-captions", kClasses);
+    CTilePanel* tile = rig.MakeTile(Layout({"redpanel", "bluepanel"}));
+    ASSERT_TRUE(tile);
+    CTilePanel::Impl* impl = tile->GetImpl();
+    HWND group = impl->GetHwnd();
+    // A plug-in's skin file that paints captions solid green, for the skin change.
+    const std::string skinFile = rig.folders.root + "\\captions.xml";
+    ASSERT_TRUE(pmtest::WriteText(skinFile, "<plugin><skin id='blue'><element name='caption' height='20'>"
+                                            "<appearance name='standard' fillStyle='solid' fillColor1='0,200,0'/>"
+                                            "</element></skin></plugin>"));
+    // The caption strips of the group as painted now: through the kept
+    // pictures, or with every picture dropped first.
+    auto captions = [&](bool fresh) {
+        if (fresh)
+            for (const CTileInfoPtr& t : impl->Tiles())
+                t->captionPicture.reset();
+        int w = 0, h = 0;
+        const std::vector<DWORD> all = PrintGroup(group, w, h);
+        const tilelayout::Metrics m = impl->Metrics();
+        std::vector<DWORD> strips;
+        for (const CTileInfoPtr& t : impl->Tiles())
+            for (int y = t->tileRect.top + m.top; y < t->tileRect.top + m.top + m.caption && y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    strips.push_back(y >= 0 ? all[size_t(y) * size_t(w) + size_t(x)] : 0);
+        return strips;
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        bool looksDifferent;
+    } steps[] = {
+        {"first paint", [] {}, true},
+        {"again", [] {}, false},
+        {"a new caption text", [&] { impl->Tiles()[0]->wrapper->SetCaption("Another title"); }, true},
+        {"hover over a tile", [&] { impl->SetHover(2, 1); }, true},
+        {"hover over the caption text", [&] { impl->SetHover(0, 1); }, false},
+        {"no hover", [&] { impl->SetHover(2, -1); }, true},
+        {"a narrower group", [&] { SetWindowPos(group, nullptr, 0, 0, 120, 400, SWP_NOMOVE | SWP_NOZORDER); }, true},
+        {"another skin", [&] { static_cast<CSkinsManagerImpl*>(rig.skins)->AddPluginSkin("blue", skinFile); }, true},
+    };
+    std::vector<DWORD> previous;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        s.change();
+        const std::vector<DWORD> kept = captions(false);
+        const std::vector<DWORD> fresh = captions(true);
+        ASSERT_FALSE(kept.empty());
+        EXPECT_TRUE(kept == fresh) << "a kept caption picture is out of date";
+        if (s.looksDifferent)
+            EXPECT_FALSE(kept == previous) << "the change does not show";
+        previous = kept;
+    }
 }

@@ -228,20 +228,6 @@ TEST_F(SkinImageFill, NinePartIntoANarrowRectangleStartsTheRightColumnAtTheLeftM
     EXPECT_EQ(39, r.right);
 }
 
-// A 30x30 image: a 10-pixel frame around a centre of another colour.
-bool WriteFramedPng(const std::string& path, DWORD frame, DWORD centre)
-{
-    Gdiplus::Bitmap b(30, 30, PixelFormat32bppARGB);
-    {
-        Graphics g(&b);
-        g.Clear(Gdiplus::Color(frame));
-        Gdiplus::SolidBrush brush{Gdiplus::Color(centre)};
-        g.SetCompositingMode(Gdiplus::CompositingModeSourceCopy);
-        g.FillRectangle(&brush, 10, 10, 10, 10);
-    }
-    return SavePng(b, path);
-}
-
 // Red and blue both well above green: a pixel the magenta key colour leaked into.
 bool MagentaDominant(DWORD p)
 {

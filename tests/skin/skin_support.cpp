@@ -141,4 +141,17 @@ bool WriteSolidPng(const std::string& path, int w, int h, DWORD argb)
     return SavePng(b, path);
 }
 
+bool WriteFramedPng(const std::string& path, DWORD frame, DWORD centre)
+{
+    Bitmap b(30, 30, PixelFormat32bppARGB);
+    {
+        Graphics g(&b);
+        g.Clear(Color(frame));
+        SolidBrush brush{Color(centre)};
+        g.SetCompositingMode(CompositingModeSourceCopy);
+        g.FillRectangle(&brush, 10, 10, 10, 10);
+    }
+    return SavePng(b, path);
+}
+
 }  // namespace skintest

@@ -34,5 +34,7 @@ IUnknown* MakePlainObject();
 bool SavePng(Gdiplus::Bitmap& bitmap, const std::string& path);
 // A solid image of w x h in one colour, saved as PNG.
 bool WriteSolidPng(const std::string& path, int w, int h, DWORD argb);
+// A 30 x 30 image: a 10-pixel frame in one colour around a centre in another, as PNG.
+bool WriteFramedPng(const std::string& path, DWORD frame, DWORD centre);
 
 }  // namespace skintest
