@@ -237,9 +237,7 @@ LRESULT CGroupBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MEASUREITEM:
     case WM_DRAWITEM:
     case WM_MENUCHAR:  // the command images of the menus
-        return msg == WM_MEASUREITEM ? OnMeasureMenu(wParam, lParam)
-               : msg == WM_DRAWITEM  ? OnDrawMenu(wParam, lParam)
-                                     : OnMenuChar(wParam, lParam);
+        return OnMenuMessage(msg, wParam, lParam);
     case WM_TIMER:
         if (wParam == kGroupHoverTimer)
             OnHoverTimer();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include "Graphics.h"
 #include "GraphicsPtr.h"
+#include "PanelServices.h"
 #include "UndockedPanel.h"
 #include "XmlNodeConfigStore.h"
 
@@ -156,19 +157,10 @@ CPopupPanel::Impl::Impl(CPopupPanel* owner, IPelmora* pelmora, IXmlNode* panelSe
     : pm::CCommandTargetImplBase<CPopupPanel::Impl>(this), m_owner(owner), m_pelmora(pelmora), m_cookie(cookie)
 {
     m_hWnd = nullptr;
-    if (pelmora) {
-        ISkinManager* skins = nullptr;
-        if (SUCCEEDED(pelmora->GetSkinManager(&skins)) && skins)
-            m_skins = pm::CSkinManagerPtr::Adopt(skins);
-        ICommandManager* commands = nullptr;
-        if (SUCCEEDED(pelmora->GetCommandManager(&commands)) && commands)
-            m_commands = pm::CCommandManagerPtr::Adopt(commands);
-        IGlobalSettings* globals = nullptr;
-        if (SUCCEEDED(pelmora->GetGlobalSettings(&globals)) && globals) {
-            m_globals = pm::CGlobalSettingsPtr(globals);
-            globals->Release();
-        }
-    }
+    const CPanelServices services(pelmora);
+    m_skins = services.skins;
+    m_commands = services.commands;
+    m_globals = services.settings;
     pm::CXmlNodePtr settingsNode = pm::CXmlNodePtr(panelSettings).GetNode("settings");
     if (settingsNode) {
         KXmlNodeConfigStore store(settingsNode.get());
@@ -286,11 +278,9 @@ LRESULT CPopupPanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             ShowContextMenu();
         return 0;
     case WM_MEASUREITEM:
-        return OnMeasureMenu(wParam, lParam);
     case WM_DRAWITEM:
-        return OnDrawMenu(wParam, lParam);
     case WM_MENUCHAR:
-        return OnMenuChar(wParam, lParam);
+        return OnMenuMessage(msg, wParam, lParam);
     case WM_TIMER:
         UpdateHoverState();
         return 0;
