@@ -201,4 +201,39 @@ void InstallTestPlugin(const std::string& settingsFolder, const std::string& nam
               "<plugin compatible='75' path='" + name + ".dll' register='" + classes + "'/>");
 }
 
+StagedBar::StagedBar(const std::string& name)
+    : folder(StageInstallation(name)), settings(folder + "\\profile"), temp(folder + "\\temp"),
+      log(temp + "\\pelmora.log")
+{
+    CreateDirectoryA(settings.c_str(), nullptr);
+}
+
+bool StagedBar::WriteLayout(const std::string& panels) const
+{
+    return WriteText(settings + "\\settings.xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<config><settings><item name=\"windowWidth\" value=\"200\"/></settings><pelmora>" +
+                         panels + "</pelmora></config>\n");
+}
+
+bool StagedBar::Start(Child& child) const
+{
+    ChildTemp t(temp);
+    return StartPelmora(child, folder, "-config \"" + settings + "\"");
+}
+
+bool WaitForColourInBar(COLORREF colour, RECT& bar, ColourRows& rows, DWORD timeoutMs)
+{
+    for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
+        HWND w = FindWindowA("PelmoraWndv10", nullptr);
+        if (w && GetWindowRect(w, &bar)) {
+            rows = RowsOfColour(bar, colour);
+            if (rows.first >= 0)
+                return true;
+        }
+        Sleep(100);
+    }
+    return false;
+}
+
 }  // namespace pmtest
