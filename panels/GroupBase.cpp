@@ -8,6 +8,7 @@
 #include "CommandMenu.h"
 #include "GraphicsPtr.h"
 #include "PanelServices.h"
+#include "PanelSettings.h"
 #include "PanelsManager.h"
 #include "RenamePanelDlg.h"
 #include "StackLayout.h"
@@ -277,21 +278,12 @@ void CGroupBase::ApplyPendingCaption(const CPanelWrapperPtr& wrapper)
 
 void CGroupBase::LoadGroupConfig(CConfig& config, IXmlNode* panelSettings)
 {
-    pm::CXmlNodePtr settingsNode = pm::CXmlNodePtr(panelSettings).GetNode("settings");
-    if (settingsNode) {
-        KXmlNodeConfigStore store(settingsNode.get());
-        config.Load(store);
-    }
+    LoadOwnSettings(config, panelSettings);
 }
 
 void CGroupBase::AddMenuImages(CMenuPainter& painter)
 {
-    if (!m_commands)
-        return;
-    if (HBITMAP strip = m_commands.GetImages()) {
-        painter.AddBitmap(strip, 16, 15);
-        DeleteObject(strip);
-    }
+    AddCommandImages(m_commands, painter);
 }
 
 void CGroupBase::CreateChildrenFrom(IXmlNode* settingsRoot, IXmlNode* panelElement,

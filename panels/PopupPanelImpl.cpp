@@ -6,8 +6,8 @@
 #include "Graphics.h"
 #include "GraphicsPtr.h"
 #include "PanelServices.h"
+#include "PanelSettings.h"
 #include "UndockedPanel.h"
-#include "XmlNodeConfigStore.h"
 
 using namespace popuppanel;
 
@@ -161,11 +161,7 @@ CPopupPanel::Impl::Impl(CPopupPanel* owner, IPelmora* pelmora, IXmlNode* panelSe
     m_skins = services.skins;
     m_commands = services.commands;
     m_globals = services.settings;
-    pm::CXmlNodePtr settingsNode = pm::CXmlNodePtr(panelSettings).GetNode("settings");
-    if (settingsNode) {
-        KXmlNodeConfigStore store(settingsNode.get());
-        m_settings.Load(store);
-    }
+    LoadOwnSettings(m_settings, panelSettings);
 
     AddCommand("dock", &Impl::OnDock);
     AddCommand("popupproperties", &Impl::OnPopupProperties);
@@ -173,12 +169,7 @@ CPopupPanel::Impl::Impl(CPopupPanel* owner, IPelmora* pelmora, IXmlNode* panelSe
     AddCommand("clickthrough", &Impl::OnClickThrough, &Impl::OnUpdateClickThrough);
     AddCommand("closepopup", &Impl::OnClosePopup);
 
-    if (m_commands) {
-        if (HBITMAP strip = m_commands.GetImages()) {
-            AddBitmap(strip, 16, 15);
-            DeleteObject(strip);
-        }
-    }
+    AddCommandImages(m_commands, *this);
     PopupWindows().push_back(this);
 }
 
