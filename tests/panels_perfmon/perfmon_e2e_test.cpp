@@ -86,10 +86,7 @@ TEST(PerfmonEndToEnd, TicketsShowSideBySideTickAndAreSavedBack)
     }
     EXPECT_GE(ticks, 4u);
 
-    EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
-    DWORD code = 999;
-    ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
-    EXPECT_EQ(0u, code);
+    ASSERT_TRUE(ClosedWithoutBar(child));
     const std::string saved = ReadText(staged.settings + "\\settings.xml");
     const size_t tickets = saved.find("<tickets>"), red = saved.find("class=\"redticket_90x40\""),
                  blue = saved.find("class=\"blueticket_90x40\"");

@@ -119,10 +119,7 @@ TEST(PopupEndToEnd, APanelIsUndockedSavedRestoredAndDockedBack)
         GetWindowRect(popup, &popupAtClose);
         EXPECT_EQ(100, popupAtClose.left) << "a new popup opens at the cascade point";
         EXPECT_EQ(100, popupAtClose.top);
-        EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
-        DWORD code = 999;
-        ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
-        EXPECT_EQ(0u, code);
+        ASSERT_TRUE(ClosedWithoutBar(child));
     }
     std::string saved = ReadText(staged.settings + "\\settings.xml");
     const std::string popups = Element(saved, "popups");
@@ -157,9 +154,7 @@ TEST(PopupEndToEnd, APanelIsUndockedSavedRestoredAndDockedBack)
         EXPECT_EQ("dock", Dispatched(ReadText(log)).back());
         ColourRows red;
         EXPECT_TRUE(WaitForColourInBar(kRed, bar, red)) << "the panel did not come back into the bar";
-        EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
-        DWORD code = 999;
-        ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
+        ASSERT_TRUE(ClosedWithoutBar(child));
     }
     saved = ReadText(staged.settings + "\\settings.xml");
     EXPECT_NE(std::string::npos, Element(saved, "pelmora").find("class=\"redpanel\"")) << saved;

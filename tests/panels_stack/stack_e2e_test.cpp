@@ -71,10 +71,7 @@ TEST(StackEndToEnd, TheShownChildSwitchesOnAClickAndIsSaved)
             EXPECT_TRUE(SaveScreenshot(BuildDir() + "\\stack-e2e-switched.png"));
             EXPECT_EQ(-1, blueTop) << "the blue child went";
         }
-        EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
-        DWORD code = 999;
-        ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
-        EXPECT_EQ(0u, code);
+        ASSERT_TRUE(ClosedWithoutBar(child));
 
         const std::string saved = ReadText(staged.settings + "\\settings.xml");
         const size_t stack = saved.find("class=\"stack\""), red = saved.find("class=\"redpanel\""),

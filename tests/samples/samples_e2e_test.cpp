@@ -171,10 +171,7 @@ TEST(SamplesEndToEnd, AFreshStartShowsBothSamplesAndTheirControlsRunTheirScripts
     EXPECT_TRUE(SaveScreenshot(BuildDir() + "\\samples-e2e.png"));
     EXPECT_EQ(std::string::npos, ReadText(log).find("Cannot create panel")) << ReadText(log);
 
-    EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
-    DWORD code = 999;
-    ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
-    EXPECT_EQ(0u, code);
+    ASSERT_TRUE(ClosedWithoutBar(child));
     // The default layout became the user's: both samples saved in order.
     const std::string saved = ReadText(staged.settings + "\\settings.xml");
     const size_t first = saved.find("class=\"sampletally\""), second = saved.find("class=\"samplechecklist\"");

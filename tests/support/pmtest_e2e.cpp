@@ -130,6 +130,14 @@ ProcessResult AnswerBox(const Child& child, DWORD timeoutMs)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ClosedWithoutBar(Child& child, DWORD timeoutMs)
+{
+    const ProcessResult closed = Probe("close PelmoraWndv10");
+    if (closed.exitCode != 0)
+        return ::testing::AssertionFailure() << "the probe could not close the bar: " << closed.output;
+    return EndedWithoutBar(child, timeoutMs);
+}
+
 HWND WaitForBar(DWORD timeoutMs)
 {
     const DWORD start = GetTickCount();

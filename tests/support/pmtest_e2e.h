@@ -37,6 +37,9 @@ ProcessResult AnswerBox(const Child& child, DWORD timeoutMs = 30000);
 // The started program ends by itself within the time, with exit code 0, and
 // leaves no bar behind.
 ::testing::AssertionResult EndedWithoutBar(Child& child, DWORD timeoutMs = 30000);
+// Closes the started program's bar through the probe, as the user would; the
+// program then ends as EndedWithoutBar checks.
+::testing::AssertionResult ClosedWithoutBar(Child& child, DWORD timeoutMs = 30000);
 
 // The shown bar of a started program, once there (null after the time-out).
 HWND WaitForBar(DWORD timeoutMs);
