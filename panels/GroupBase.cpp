@@ -8,6 +8,7 @@
 #include "CommandMenu.h"
 #include "GraphicsPtr.h"
 #include "PanelServices.h"
+#include "PanelSettings.h"
 #include "PanelsManager.h"
 #include "RenamePanelDlg.h"
 #include "StackLayout.h"
@@ -237,9 +238,7 @@ LRESULT CGroupBase::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MEASUREITEM:
     case WM_DRAWITEM:
     case WM_MENUCHAR:  // the command images of the menus
-        return msg == WM_MEASUREITEM ? OnMeasureMenu(wParam, lParam)
-               : msg == WM_DRAWITEM  ? OnDrawMenu(wParam, lParam)
-                                     : OnMenuChar(wParam, lParam);
+        return OnMenuMessage(msg, wParam, lParam);
     case WM_TIMER:
         if (wParam == kGroupHoverTimer)
             OnHoverTimer();
@@ -279,21 +278,12 @@ void CGroupBase::ApplyPendingCaption(const CPanelWrapperPtr& wrapper)
 
 void CGroupBase::LoadGroupConfig(CConfig& config, IXmlNode* panelSettings)
 {
-    pm::CXmlNodePtr settingsNode = pm::CXmlNodePtr(panelSettings).GetNode("settings");
-    if (settingsNode) {
-        KXmlNodeConfigStore store(settingsNode.get());
-        config.Load(store);
-    }
+    LoadOwnSettings(config, panelSettings);
 }
 
 void CGroupBase::AddMenuImages(CMenuPainter& painter)
 {
-    if (!m_commands)
-        return;
-    if (HBITMAP strip = m_commands.GetImages()) {
-        painter.AddBitmap(strip, 16, 15);
-        DeleteObject(strip);
-    }
+    AddCommandImages(m_commands, painter);
 }
 
 void CGroupBase::CreateChildrenFrom(IXmlNode* settingsRoot, IXmlNode* panelElement,

@@ -3,6 +3,7 @@
 // settings, the command manager, the skin manager and the translator (each
 // null when the host has none to give).
 #include <pelmora.h>
+#include <pmutils/Menu.h>
 #include "ServicePtr.h"
 #include "SkinPtr.h"
 
@@ -29,3 +30,15 @@ struct CPanelServices {
     pm::CSkinManagerPtr skins;
     pm::CTranslatorPtr translator;
 };
+
+// The command manager's images (16 x 15 each) for a menu painter; none
+// without a command manager.
+inline void AddCommandImages(const pm::CCommandManagerPtr& commands, CMenuPainter& painter)
+{
+    if (!commands)
+        return;
+    if (HBITMAP strip = commands.GetImages()) {
+        painter.AddBitmap(strip, 16, 15);
+        DeleteObject(strip);
+    }
+}

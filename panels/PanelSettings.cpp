@@ -36,6 +36,15 @@ void CPanelSettings::Build(IXmlNode* defaults, IXmlNode* panelSettings, int scre
     if (GetInt(PS_DECORATED) == 0 && GetInt(PS_EXPANDED) == 0) SetInt(PS_EXPANDED, 1);
 }
 
+void LoadOwnSettings(CConfig& config, IXmlNode* panelSettings)
+{
+    pm::CXmlNodePtr settingsNode = pm::CXmlNodePtr(panelSettings).GetNode("settings");
+    if (settingsNode) {
+        KXmlNodeConfigStore store(settingsNode.get());
+        config.Load(store);
+    }
+}
+
 // ------------------------------------------------------------ CPanelConfigImpl
 
 void CPanelConfigImpl::Init(const std::string& descriptorPath, const CPanelSettingsPtr& settings)

@@ -37,6 +37,10 @@ private:
 
 typedef std::shared_ptr<CPanelSettings> CPanelSettingsPtr;
 
+// A panel's own settings read from the "settings" child of its panel
+// settings element (kept as they are when there is none).
+void LoadOwnSettings(CConfig& config, IXmlNode* panelSettings);
+
 // IPanelConfig over a panel's settings. Booleans out are -1/0; booleans in
 // count only when their low 16 bits are all ones.
 class CPanelConfigImpl : public comkit::Dispatch<IPanelConfig> {

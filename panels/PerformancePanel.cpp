@@ -246,9 +246,7 @@ STDMETHODIMP CPerformancePanel::SupportsAutoSize(VARIANT_BOOL* supported)
 
 HRESULT CreatePerformancePanel(IPanel** panel)
 {
-    if (!panel)
-        return E_POINTER;
-    *panel = nullptr;
+    // E_POINTER without an out parameter; *panel cleared on failure.
     return comkit::CreateInstance<CPerformancePanel>(panel);
 }
 

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "PanelMethods.h"
 #include "PanelWrapper.h"
 #include "ServicePtr.h"
 #include "SkinPtr.h"
@@ -71,26 +72,11 @@ public:
     CPerformancePanel();
     virtual ~CPerformancePanel();
 
-    // IPanel
-    STDMETHODIMP Create(INT hwndParent, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config,
-                        ICanvas* canvas, IXmlNode* configRoot, IXmlNode* panelConfig, IXmlNode* settingsRoot,
-                        IXmlNode* panelSettings, INT cookie) override;
-    STDMETHODIMP Close() override;
-    STDMETHODIMP Save(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot) override;
-    STDMETHODIMP Tick(BOOL minute, BOOL* heightChanged) override;
-    // IPanelWindow
-    STDMETHODIMP GetHwnd(wireHWND* hwnd) override;
-    STDMETHODIMP GetFitHeight(INT width, INT* height) override;
+    PM_IPANEL_METHODS
+    PM_IPANELWINDOW_METHODS
     // IPanelProperties
     STDMETHODIMP ShowProperties(INT owner) override;
-    // IPanelParent
-    STDMETHODIMP ActivatePanel(INT cookie) override;
-    STDMETHODIMP SetCaption(INT cookie, BSTR caption) override;
-    STDMETHODIMP DrawBackground(IGraphics* graphics, INT cookie, RECT* rect) override;
-    STDMETHODIMP DrawPanelBackground(IGraphics* graphics, INT cookie) override;
-    STDMETHODIMP DrawControlBackground(IGraphics* graphics, INT cookie, INT hwndControl) override;
-    STDMETHODIMP ArrangePanels() override;
-    STDMETHODIMP InvalidatePanel(INT hwnd, RECT* rect, BOOL erase) override;
+    PM_IPANELPARENT_METHODS
     // IGroupPanel: the performance panel keeps what Init gives and adds
     // tickets only through its property page.
     void Init(CTilePanelCallback* callback, CPanelsManager* manager, bool loadOnCreate) override;

@@ -352,8 +352,6 @@ pm::CCommandTargetBase* CPopupPanel::GetCommandTarget()
 
 HRESULT CreatePopupPanel(IPanel** panel)
 {
-    if (!panel)
-        return E_POINTER;
-    *panel = nullptr;
+    // E_POINTER without an out parameter; *panel cleared on failure.
     return comkit::CreateInstance<CPopupPanel>(panel);
 }

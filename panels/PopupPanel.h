@@ -14,6 +14,7 @@
 #include <pelmora_host.h>
 #include <comkit/comkit.h>
 #include "CommandTarget.h"
+#include "PanelMethods.h"
 
 class CPopupPanel : public pm::CCommandTargetChain,
                     public comkit::Dispatch<IPanelNotification>,
@@ -41,28 +42,13 @@ public:
     CPopupPanel();
     virtual ~CPopupPanel();
 
-    // IPanel
-    STDMETHODIMP Create(INT hwndParent, IPelmora* pelmora, IPanelParent* parent, IPanelConfig* config,
-                        ICanvas* canvas, IXmlNode* configRoot, IXmlNode* panelConfig, IXmlNode* settingsRoot,
-                        IXmlNode* panelSettings, INT cookie) override;
-    STDMETHODIMP Close() override;
-    STDMETHODIMP Save(IXmlBuilder* panelItem, IXmlBuilder* settingsRoot) override;
-    STDMETHODIMP Tick(BOOL minute, BOOL* heightChanged) override;
-    // IPanelWindow
-    STDMETHODIMP GetHwnd(wireHWND* hwnd) override;
-    STDMETHODIMP GetFitHeight(INT width, INT* height) override;
+    PM_IPANEL_METHODS
+    PM_IPANELWINDOW_METHODS
     // IPanelNotification
     STDMETHODIMP SettingsChanged(INT flags) override;
     // IPanelEvent
     STDMETHODIMP OnPanelEvent(INT eventId, INT flags) override;
-    // IPanelParent
-    STDMETHODIMP ActivatePanel(INT cookie) override;
-    STDMETHODIMP SetCaption(INT cookie, BSTR caption) override;
-    STDMETHODIMP DrawBackground(IGraphics* graphics, INT cookie, RECT* rect) override;
-    STDMETHODIMP DrawPanelBackground(IGraphics* graphics, INT cookie) override;
-    STDMETHODIMP DrawControlBackground(IGraphics* graphics, INT cookie, INT hwndControl) override;
-    STDMETHODIMP ArrangePanels() override;
-    STDMETHODIMP InvalidatePanel(INT hwnd, RECT* rect, BOOL erase) override;
+    PM_IPANELPARENT_METHODS
     // IPopupPanel
     STDMETHODIMP SetOwner(CPopupCallback* callback, CPanelsManager* manager) override;
     STDMETHODIMP LoadPanel(IXmlNode* settingsRoot, IXmlNode* panelElement) override;

@@ -5,8 +5,9 @@
 #include <cstring>
 #include "Graphics.h"
 #include "GraphicsPtr.h"
+#include "PanelServices.h"
+#include "PanelSettings.h"
 #include "UndockedPanel.h"
-#include "XmlNodeConfigStore.h"
 
 using namespace popuppanel;
 
@@ -156,24 +157,11 @@ CPopupPanel::Impl::Impl(CPopupPanel* owner, IPelmora* pelmora, IXmlNode* panelSe
     : pm::CCommandTargetImplBase<CPopupPanel::Impl>(this), m_owner(owner), m_pelmora(pelmora), m_cookie(cookie)
 {
     m_hWnd = nullptr;
-    if (pelmora) {
-        ISkinManager* skins = nullptr;
-        if (SUCCEEDED(pelmora->GetSkinManager(&skins)) && skins)
-            m_skins = pm::CSkinManagerPtr::Adopt(skins);
-        ICommandManager* commands = nullptr;
-        if (SUCCEEDED(pelmora->GetCommandManager(&commands)) && commands)
-            m_commands = pm::CCommandManagerPtr::Adopt(commands);
-        IGlobalSettings* globals = nullptr;
-        if (SUCCEEDED(pelmora->GetGlobalSettings(&globals)) && globals) {
-            m_globals = pm::CGlobalSettingsPtr(globals);
-            globals->Release();
-        }
-    }
-    pm::CXmlNodePtr settingsNode = pm::CXmlNodePtr(panelSettings).GetNode("settings");
-    if (settingsNode) {
-        KXmlNodeConfigStore store(settingsNode.get());
-        m_settings.Load(store);
-    }
+    const CPanelServices services(pelmora);
+    m_skins = services.skins;
+    m_commands = services.commands;
+    m_globals = services.settings;
+    LoadOwnSettings(m_settings, panelSettings);
 
     AddCommand("dock", &Impl::OnDock);
     AddCommand("popupproperties", &Impl::OnPopupProperties);
@@ -181,12 +169,7 @@ CPopupPanel::Impl::Impl(CPopupPanel* owner, IPelmora* pelmora, IXmlNode* panelSe
     AddCommand("clickthrough", &Impl::OnClickThrough, &Impl::OnUpdateClickThrough);
     AddCommand("closepopup", &Impl::OnClosePopup);
 
-    if (m_commands) {
-        if (HBITMAP strip = m_commands.GetImages()) {
-            AddBitmap(strip, 16, 15);
-            DeleteObject(strip);
-        }
-    }
+    AddCommandImages(m_commands, *this);
     PopupWindows().push_back(this);
 }
 
@@ -286,11 +269,9 @@ LRESULT CPopupPanel::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             ShowContextMenu();
         return 0;
     case WM_MEASUREITEM:
-        return OnMeasureMenu(wParam, lParam);
     case WM_DRAWITEM:
-        return OnDrawMenu(wParam, lParam);
     case WM_MENUCHAR:
-        return OnMenuChar(wParam, lParam);
+        return OnMenuMessage(msg, wParam, lParam);
     case WM_TIMER:
         UpdateHoverState();
         return 0;

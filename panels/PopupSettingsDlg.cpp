@@ -1,4 +1,5 @@
 #include "PopupSettingsDlg.h"
+#include "PanelServices.h"
 #include <commctrl.h>
 
 using namespace popupdlg;
@@ -6,19 +7,10 @@ using namespace popupdlg;
 CPopupSettingsDlg::CPopupSettingsDlg(IPelmora* pelmora, CPopupSettings& settings, CModeCallback* popup)
     : m_settings(settings), m_popup(popup)
 {
-    if (pelmora) {
-        ITranslator* translator = nullptr;
-        if (SUCCEEDED(pelmora->GetTranslator(&translator)) && translator)
-            m_translator = pm::CTranslatorPtr::Adopt(translator);
-        IGlobalSettings* globals = nullptr;
-        if (SUCCEEDED(pelmora->GetGlobalSettings(&globals)) && globals) {
-            m_globals = pm::CGlobalSettingsPtr(globals);
-            globals->Release();
-        }
-        ISkinManager* skins = nullptr;
-        if (SUCCEEDED(pelmora->GetSkinManager(&skins)) && skins)
-            m_skins = pm::CSkinManagerPtr::Adopt(skins);
-    }
+    const CPanelServices services(pelmora);
+    m_translator = services.translator;
+    m_globals = services.settings;
+    m_skins = services.skins;
     m_alpha = settings.GetInt(CPopupSettings::kAlpha);
     m_alwaysOnTop = settings.Flag(CPopupSettings::kAlwaysOnTop);
     m_boostAlpha = settings.Flag(CPopupSettings::kBoostAlpha);

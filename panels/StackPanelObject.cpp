@@ -66,8 +66,6 @@ pm::CCommandTargetBase* CStackPanel::GetCommandTarget()
 
 HRESULT CreateStackPanel(IPanel** panel)
 {
-    if (!panel)
-        return E_POINTER;
-    *panel = nullptr;
+    // E_POINTER without an out parameter; *panel cleared on failure.
     return comkit::CreateInstance<CStackPanel>(panel);
 }

@@ -111,6 +111,18 @@ LRESULT CMenuPainter::OnMenuChar(WPARAM wParam, LPARAM lParam) {
     return 0;
 }
 
+LRESULT CMenuPainter::OnMenuMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_MEASUREITEM:
+        return OnMeasureMenu(wParam, lParam);
+    case WM_DRAWITEM:
+        return OnDrawMenu(wParam, lParam);
+    case WM_MENUCHAR:
+        return OnMenuChar(wParam, lParam);
+    }
+    return 0;
+}
+
 BOOL InsertMenuItemA(HMENU menu, UINT command, const std::string& caption, int position) {
     if (!menu) return FALSE;
     MENUITEMINFOA mii;

@@ -49,30 +49,16 @@ size_t Count(const std::string& text, const std::string& what)
 TEST(PerfmonEndToEnd, TicketsShowSideBySideTickAndAreSavedBack)
 {
     ASSERT_FALSE(FindWindowA("PelmoraWndv10", nullptr)) << "a bar of another run is still there";
-    const std::string folder = StageInstallation("perfmon-e2e");
-    const std::string settings = folder + "\\profile";
-    const std::string temp = folder + "\\temp";
-    const std::string plugins = settings + "\\plugins\\tickets";
-    CreateDirectoryA(settings.c_str(), nullptr);
-    CreateDirectoryA((settings + "\\plugins").c_str(), nullptr);
-    CreateDirectoryA(plugins.c_str(), nullptr);
-    const std::string dll = plugins + "\\tickets.dll";
-    CopyFileA((TestBinDir() + "\\pmtest_plugin.dll").c_str(), dll.c_str(), FALSE);
-    WriteText(plugins + "\\tickets.pmplugin",
-              "<plugin compatible='75' path='tickets.dll' register='redticket_90x40;blueticket_90x40'/>");
-    ASSERT_TRUE(WriteText(settings + "\\settings.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<config><settings><item name=\"windowWidth\" value=\"200\"/></settings><pelmora>"
-                          "<panel class=\"perfmon\"><panelsettings><item name=\"autofit\" value=\"0\"/>"
-                          "<item name=\"height\" value=\"60\"/></panelsettings><tickets>"
-                          "<panel class=\"redticket_90x40\"/><panel class=\"blueticket_90x40\"/>"
-                          "</tickets></panel></pelmora></config>\n"));
+    const StagedBar staged("perfmon-e2e");
+    InstallTestPlugin(staged.settings, "tickets", "pmtest_plugin.dll", "redticket_90x40;blueticket_90x40");
+    const std::string dll = staged.settings + "\\plugins\\tickets\\tickets.dll";  // its marks beside it
+    ASSERT_TRUE(staged.WriteLayout("<panel class=\"perfmon\"><panelsettings><item name=\"autofit\" value=\"0\"/>"
+                                   "<item name=\"height\" value=\"60\"/></panelsettings><tickets>"
+                                   "<panel class=\"redticket_90x40\"/><panel class=\"blueticket_90x40\"/>"
+                                   "</tickets></panel>"));
 
     Child child;
-    {
-        ChildTemp t(temp);
-        ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
-    }
+    ASSERT_TRUE(staged.Start(child));
     ASSERT_TRUE(BarOf(child, 30000));
     RECT bar = {};
     // The bar may still be sliding in or laying out: read until two readings
@@ -100,11 +86,8 @@ TEST(PerfmonEndToEnd, TicketsShowSideBySideTickAndAreSavedBack)
     }
     EXPECT_GE(ticks, 4u);
 
-    EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
-    DWORD code = 999;
-    ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
-    EXPECT_EQ(0u, code);
-    const std::string saved = ReadText(settings + "\\settings.xml");
+    ASSERT_TRUE(ClosedWithoutBar(child));
+    const std::string saved = ReadText(staged.settings + "\\settings.xml");
     const size_t tickets = saved.find("<tickets>"), red = saved.find("class=\"redticket_90x40\""),
                  blue = saved.find("class=\"blueticket_90x40\"");
     ASSERT_NE(std::string::npos, tickets) << saved;

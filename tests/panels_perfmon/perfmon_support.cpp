@@ -1,36 +1,27 @@
 #include "perfmon_support.h"
 #include <gtest/gtest.h>
 #include <sstream>
-#include "PluginStartup.h"
 #include "SkinsManager.h"
 #include "XmlNode.h"
 #include "pmtest.h"
 
 namespace perftest {
 
-Rig::Rig(const std::string& name, const std::string& classes, const std::string& builtInTickets) : folders(name)
+Rig::Rig(const std::string& name, const std::string& classes, const std::string& builtInTickets) : SkinnedHost(name)
 {
-    translator = paneltest::MakeTranslator();
-    settings = ::Make<::FakeSettings>();
     settings->ints[SCREEN_EDGE] = 1;
-    skins = paneltest::MakeBlueSkins(name + "-user");
 
     dll = folders.Plugin("install\\plugins", "tickets.dll");
     folders.Descriptor("install\\plugins", "tickets",
                        "<plugin compatible='75' path='tickets.dll' register='" + classes + "'/>");
     DeleteFileA((folders.config + "\\pelmora.crash").c_str());
-    manager = paneltest::MakeManager(folders, translator.Get());
-    comkit::Object<CMainWnd>::Create(&host);
-    host->InitWithoutWindow(settings.Get(), skins, translator.Get(), nullptr, manager,
-                            pmtest::ScratchDir(name + "-host"), false);
     // The shipped configuration describes the built-in classes and their defaults.
     std::string config = pmtest::ReadText(pmtest::InstallDir() + "\\pelmora.xml");
     const size_t tickets = config.find("<tickets/>");
     EXPECT_NE(std::string::npos, tickets) << "the shipped configuration names no built-in tickets";
     if (!builtInTickets.empty() && tickets != std::string::npos)
         config.replace(tickets, 10, builtInTickets);
-    pmtest::WriteText(folders.install + "\\pelmora.xml", config);
-    LoadPluginsAtStartup(host, *manager, folders.install + "\\pelmora.xml", nullptr);
+    Start(config);
     owner = CreateWindowExA(0, pmtest::RegisterWindowClass("PerfTestOwner"), "tickets",
                             WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 266, 300, nullptr, nullptr,
                             GetModuleHandleA(nullptr), nullptr);
@@ -44,12 +35,6 @@ Rig::~Rig()
     wrapper.reset();
     if (owner)
         DestroyWindow(owner);
-    if (manager)
-        manager->Unload();
-    if (host)
-        host->Release();
-    if (skins)
-        skins->Release();
 }
 
 CPerformancePanel* Rig::Make(const std::string& panelXml, IPanelParent* parent)

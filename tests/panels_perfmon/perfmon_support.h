@@ -10,13 +10,12 @@
 #include <memory>
 #include <string>
 #include "PerformancePanel.h"
-#include "panels_support.h"
-#include "pmcomfakes.h"
+#include "skinned_host.h"
 #include "pmtest_user.h"
 
 namespace perftest {
 
-struct Rig {
+struct Rig : paneltest::SkinnedHost {
     // classes: the ticket classes the test plug-in registers ("a;b");
     // builtInTickets: the configuration's "tickets" element in place of the shipped one.
     Rig(const std::string& name, const std::string& classes, const std::string& builtInTickets = std::string());
@@ -29,14 +28,7 @@ struct Rig {
     // The marks the test plug-in wrote, and those starting with the prefix.
     std::vector<std::string> Marks(const std::string& prefix = std::string()) const;
 
-    paneltest::BoxRecorder boxes;
-    paneltest::Folders folders;
     std::string dll;
-    comkit::ComPtr<comkit::Object<paneltest::FakeTranslator>> translator;
-    comkit::ComPtr<comkit::Object<::FakeSettings>> settings;
-    ISkinManager* skins = nullptr;
-    comkit::Object<CMainWnd>* host = nullptr;
-    std::shared_ptr<CPanelsManager> manager;
     IPelmora* pelmora() const { return static_cast<IPelmora*>(host); }
     IPanelParent* hostParent() const { return static_cast<IPanelParent*>(host); }
     HWND owner = nullptr;

@@ -13,31 +13,6 @@ namespace {
 const COLORREF kRed = RGB(220, 30, 30);
 const char kPopupClass[] = "class CPopupPanel";
 
-// The rows of the bar's middle column that show the red panel.
-bool RedRows(const RECT& bar, int& first, int& last)
-{
-    first = last = -1;
-    HDC screen = GetDC(nullptr);
-    const int x = (bar.left + bar.right) / 2;
-    for (int y = bar.top; y < bar.bottom; ++y)
-        if (GetPixel(screen, x, y) == kRed) {
-            if (first < 0) first = y;
-            last = y;
-        }
-    ReleaseDC(nullptr, screen);
-    return first >= 0;
-}
-
-bool WaitForRedInBar(RECT& bar, int& first, int& last, DWORD timeoutMs = 30000)
-{
-    for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
-        HWND w = FindWindowA("PelmoraWndv10", nullptr);
-        if (w && GetWindowRect(w, &bar) && RedRows(bar, first, last)) return true;
-        Sleep(100);
-    }
-    return false;
-}
-
 HWND WaitForPopup(bool present, DWORD timeoutMs = 30000)
 {
     for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
@@ -119,50 +94,34 @@ std::string Element(const std::string& saved, const std::string& tag)
 TEST(PopupEndToEnd, APanelIsUndockedSavedRestoredAndDockedBack)
 {
     ASSERT_FALSE(FindWindowA("PelmoraWndv10", nullptr)) << "a bar of another run is still there";
-    const std::string folder = StageInstallation("popup-e2e");
-    const std::string settings = folder + "\\profile";
-    const std::string temp = folder + "\\temp";
-    const std::string plugins = settings + "\\plugins\\popups";
-    CreateDirectoryA(settings.c_str(), nullptr);
-    CreateDirectoryA((settings + "\\plugins").c_str(), nullptr);
-    CreateDirectoryA(plugins.c_str(), nullptr);
-    CopyFileA((TestBinDir() + "\\pmpopup_plugin.dll").c_str(), (plugins + "\\popups.dll").c_str(), FALSE);
-    WriteText(plugins + "\\popups.pmplugin", "<plugin compatible='75' path='popups.dll' register='redpanel'/>");
-    ASSERT_TRUE(WriteText(settings + "\\settings.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<config><settings><item name=\"windowWidth\" value=\"200\"/></settings>"
-                          "<pelmora><panel class=\"redpanel\"/></pelmora></config>\n"));
-    const std::string log = temp + "\\pelmora.log";
+    const StagedBar staged("popup-e2e");
+    InstallTestPlugin(staged.settings, "popups", "pmpopup_plugin.dll", "redpanel");
+    ASSERT_TRUE(staged.WriteLayout("<panel class=\"redpanel\"/>"));
+    const std::string& log = staged.log;
     RECT popupAtClose = {};
 
     // First start: undock the panel through its menu in the bar.
     {
         Child child;
-        {
-            ChildTemp t(temp);
-            ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
-        }
+        ASSERT_TRUE(staged.Start(child));
         RECT bar;
-        int first = 0, last = 0;
-        ASSERT_TRUE(WaitForRedInBar(bar, first, last)) << "the panel never showed in the bar";
+        ColourRows red;
+        ASSERT_TRUE(WaitForColourInBar(kRed, bar, red)) << "the panel never showed in the bar";
         ASSERT_FALSE(FindWindowA(kPopupClass, nullptr));
         // The panel's menu: caption, rename, fit, expand, properties, move, undock.
-        EXPECT_TRUE(ChooseFromMenu(POINT{(bar.left + bar.right) / 2, (first + last) / 2}, 7));
+        EXPECT_TRUE(ChooseFromMenu(POINT{(bar.left + bar.right) / 2, (red.first + red.last) / 2}, 7));
         HWND popup = WaitForPopup(true);
         ASSERT_TRUE(popup) << "no popup after the menu; dispatched: "
                            << (Dispatched(ReadText(log)).empty() ? "" : Dispatched(ReadText(log)).back());
         EXPECT_EQ("undock", Dispatched(ReadText(log)).back());
         Sleep(1000);
-        EXPECT_FALSE(RedRows(bar, first, last)) << "the panel left the bar";
+        EXPECT_EQ(-1, RowsOfColour(bar, kRed).first) << "the panel left the bar";
         GetWindowRect(popup, &popupAtClose);
         EXPECT_EQ(100, popupAtClose.left) << "a new popup opens at the cascade point";
         EXPECT_EQ(100, popupAtClose.top);
-        EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
-        DWORD code = 999;
-        ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
-        EXPECT_EQ(0u, code);
+        ASSERT_TRUE(ClosedWithoutBar(child));
     }
-    std::string saved = ReadText(settings + "\\settings.xml");
+    std::string saved = ReadText(staged.settings + "\\settings.xml");
     const std::string popups = Element(saved, "popups");
     EXPECT_NE(std::string::npos, popups.find("class=\"popup\"")) << saved;
     EXPECT_NE(std::string::npos, popups.find("class=\"redpanel\"")) << saved;
@@ -172,10 +131,7 @@ TEST(PopupEndToEnd, APanelIsUndockedSavedRestoredAndDockedBack)
     // Second start: the popup comes back where it was; dock it through its own menu.
     {
         Child child;
-        {
-            ChildTemp t(temp);
-            ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
-        }
+        ASSERT_TRUE(staged.Start(child));
         ASSERT_TRUE(WaitForBar(30000));
         HWND popup = WaitForPopup(true);
         ASSERT_TRUE(popup) << "the saved popup did not come back";
@@ -196,13 +152,11 @@ TEST(PopupEndToEnd, APanelIsUndockedSavedRestoredAndDockedBack)
         EXPECT_TRUE(ChooseFromMenu(POINT{r.left + 6, r.top + 5}, 4));
         EXPECT_TRUE(WaitForPopup(false)) << "the popup stayed after docking";
         EXPECT_EQ("dock", Dispatched(ReadText(log)).back());
-        int first = 0, last = 0;
-        EXPECT_TRUE(WaitForRedInBar(bar, first, last)) << "the panel did not come back into the bar";
-        EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
-        DWORD code = 999;
-        ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
+        ColourRows red;
+        EXPECT_TRUE(WaitForColourInBar(kRed, bar, red)) << "the panel did not come back into the bar";
+        ASSERT_TRUE(ClosedWithoutBar(child));
     }
-    saved = ReadText(settings + "\\settings.xml");
+    saved = ReadText(staged.settings + "\\settings.xml");
     EXPECT_NE(std::string::npos, Element(saved, "pelmora").find("class=\"redpanel\"")) << saved;
     EXPECT_EQ(std::string::npos, Element(saved, "popups").find("class=\"popup\"")) << saved;
     EXPECT_NE(std::string::npos, saved.find("<item name=\"lockUndocked\" value=\"1\"/>")) << saved;

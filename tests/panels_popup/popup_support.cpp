@@ -1,5 +1,4 @@
 #include "popup_support.h"
-#include "PluginStartup.h"
 #include "SkinParts.h"
 #include "SkinsManager.h"
 #include "XmlNode.h"
@@ -22,20 +21,12 @@ bool Callback::DockPanel(HGLOBAL description)
     return dockAnswer;
 }
 
-Rig::Rig(const std::string& name) : folders(name)
+Rig::Rig(const std::string& name) : SkinnedHost(name)
 {
-    translator = paneltest::MakeTranslator();
-    settings = Make<::FakeSettings>();
     settings->ints[UNDOCKED_TEXT_COLOR] = -1;
-    skins = paneltest::MakeBlueSkins(name + "-user");
     paneltest::InstallListingPlugin(folders, "pmpopup_plugin.dll", "popups",
                                     "redpanel;bluepanel;ticketpanel;propspanel;redkidspanel");
-    manager = paneltest::MakeManager(folders, translator.Get());
-    comkit::Object<CMainWnd>::Create(&host);
-    host->InitWithoutWindow(settings.Get(), skins, translator.Get(), nullptr, manager,
-                            pmtest::ScratchDir(name + "-host"), false);
-    pmtest::WriteText(folders.install + "\\pelmora.xml", "<?xml version=\"1.0\"?>\n<config/>\n");
-    LoadPluginsAtStartup(host, *manager, folders.install + "\\pelmora.xml", nullptr);
+    Start("<?xml version=\"1.0\"?>\n<config/>\n");
     pelmora = Make<CountingPelmora>(static_cast<IPelmora*>(host));
     SetPopupCascadePoint(popupgeo::kCascadeStart);
 }
@@ -55,12 +46,6 @@ Rig::~Rig()
 {
     Drop();
     pelmora.Reset();
-    if (manager)
-        manager->Unload();
-    if (host)
-        host->Release();
-    if (skins)
-        skins->Release();
 }
 
 CPopupPanel* Rig::MakePopup(const std::string& ownXml, const std::string& panelXml, int cookie)

@@ -12,8 +12,7 @@
 #include <vector>
 #include "MainWndCallbacks.h"
 #include "PopupPanelImpl.h"
-#include "panels_support.h"
-#include "pmcomfakes.h"
+#include "skinned_host.h"
 
 namespace popuptest {
 
@@ -68,7 +67,7 @@ struct Callback : public CPopupCallback {
     std::function<void(int)> onRemove;
 };
 
-struct Rig {
+struct Rig : paneltest::SkinnedHost {
     explicit Rig(const std::string& name);
     ~Rig();
     // A popup over its own element (XML text, may be empty) hosting the panel
@@ -79,14 +78,7 @@ struct Rig {
     std::string SaveText(bool flag = false);
     void Drop();
 
-    paneltest::BoxRecorder boxes;
-    paneltest::Folders folders;
-    comkit::ComPtr<comkit::Object<paneltest::FakeTranslator>> translator;
-    comkit::ComPtr<comkit::Object<::FakeSettings>> settings;
-    ISkinManager* skins = nullptr;
-    comkit::Object<CMainWnd>* host = nullptr;
     comkit::ComPtr<comkit::Object<CountingPelmora>> pelmora;
-    std::shared_ptr<CPanelsManager> manager;
     Callback callback;
     std::vector<IPanel*> panels;    // every popup made, in order
     IPanel* panel = nullptr;        // the last one

@@ -12,21 +12,6 @@ namespace {
 const COLORREF kRed = RGB(220, 30, 30);
 const COLORREF kBlue = RGB(30, 40, 220);
 
-// Waits until the bar shows the colour; the bar and the colour's rows.
-bool WaitForColour(COLORREF colour, RECT& bar, ColourRows& rows)
-{
-    for (int i = 0; i < 300; ++i) {
-        HWND w = FindWindowA("PelmoraWndv10", nullptr);
-        if (w && GetWindowRect(w, &bar)) {
-            rows = RowsOfColour(bar, colour);
-            if (rows.first >= 0)
-                return true;
-        }
-        Sleep(100);
-    }
-    return false;
-}
-
 void ClickAt(int x, int y)
 {
     SetCursorPos(x, y);
@@ -49,17 +34,12 @@ std::string SavedTop(const std::string& saved, size_t from)
 TEST(StackEndToEnd, TheShownChildSwitchesOnAClickAndIsSaved)
 {
     ASSERT_FALSE(FindWindowA("PelmoraWndv10", nullptr)) << "a bar of another run is still there";
-    const std::string folder = StageInstallation("stack-e2e");
-    const std::string settings = folder + "\\profile";
-    const std::string temp = folder + "\\temp";
-    InstallTestPlugin(settings, "tiles", "pmtile_plugin.dll", "redpanel;bluepanel");
-    ASSERT_TRUE(WriteText(settings + "\\settings.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                          "<config><settings><item name=\"windowWidth\" value=\"200\"/></settings><pelmora>"
-                          "<panel class=\"stack\"><panelsettings><item name=\"autofit\" value=\"0\"/>"
-                          "<item name=\"height\" value=\"220\"/></panelsettings>"
-                          "<settings><item name=\"top\" value=\"1\"/></settings>"
-                          "<panel class=\"redpanel\"/><panel class=\"bluepanel\"/></panel></pelmora></config>\n"));
+    const StagedBar staged("stack-e2e");
+    InstallTestPlugin(staged.settings, "tiles", "pmtile_plugin.dll", "redpanel;bluepanel");
+    ASSERT_TRUE(staged.WriteLayout("<panel class=\"stack\"><panelsettings><item name=\"autofit\" value=\"0\"/>"
+                                   "<item name=\"height\" value=\"220\"/></panelsettings>"
+                                   "<settings><item name=\"top\" value=\"1\"/></settings>"
+                                   "<panel class=\"redpanel\"/><panel class=\"bluepanel\"/></panel>"));
 
     struct Start { const char* shown; COLORREF colour; COLORREF hidden; const char* savedTop; } starts[] = {
         {"blue, as saved", kBlue, kRed, "0"},  // the click shows the red child, which is saved
@@ -69,15 +49,12 @@ TEST(StackEndToEnd, TheShownChildSwitchesOnAClickAndIsSaved)
         const Start& s = starts[start];
         SCOPED_TRACE(s.shown);
         Child child;
-        {
-            ChildTemp t(temp);
-            ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
-        }
+        ASSERT_TRUE(staged.Start(child));
         RECT bar = {};
         ColourRows shown;
-        ASSERT_TRUE(WaitForColour(s.colour, bar, shown)) << "the shown child never showed";
+        ASSERT_TRUE(WaitForColourInBar(s.colour, bar, shown)) << "the shown child never showed";
         Sleep(500);  // let the last paint land
-        ASSERT_TRUE(WaitForColour(s.colour, bar, shown));
+        ASSERT_TRUE(WaitForColourInBar(s.colour, bar, shown));
         EXPECT_EQ(-1, RowsOfColour(bar, s.hidden).first) << "only one child shows";
         if (start == 0) {
             EXPECT_TRUE(SaveScreenshot(BuildDir() + "\\stack-e2e.png"));
@@ -87,19 +64,16 @@ TEST(StackEndToEnd, TheShownChildSwitchesOnAClickAndIsSaved)
             ClickAt((bar.left + bar.right) / 2, shown.first - h - h / 2);
             RECT again = {};
             ColourRows red;
-            EXPECT_TRUE(WaitForColour(kRed, again, red)) << "the click did not show the red child";
+            EXPECT_TRUE(WaitForColourInBar(kRed, again, red)) << "the click did not show the red child";
             int blueTop = RowsOfColour(again, kBlue).first;
             for (int i = 0; i < 50 && blueTop >= 0; ++i, Sleep(100))
                 blueTop = RowsOfColour(again, kBlue).first;
             EXPECT_TRUE(SaveScreenshot(BuildDir() + "\\stack-e2e-switched.png"));
             EXPECT_EQ(-1, blueTop) << "the blue child went";
         }
-        EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
-        DWORD code = 999;
-        ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
-        EXPECT_EQ(0u, code);
+        ASSERT_TRUE(ClosedWithoutBar(child));
 
-        const std::string saved = ReadText(settings + "\\settings.xml");
+        const std::string saved = ReadText(staged.settings + "\\settings.xml");
         const size_t stack = saved.find("class=\"stack\""), red = saved.find("class=\"redpanel\""),
                      blue = saved.find("class=\"bluepanel\"");
         ASSERT_NE(std::string::npos, stack) << saved;

@@ -379,6 +379,12 @@ TEST(MenuPainter, MarksCommandsWithImagesAndDrawsThem) {
 
     EXPECT_EQ(MAKELRESULT(3, MNC_EXECUTE), painter.OnMenuChar('X', (LPARAM)menu));
     EXPECT_EQ(0, painter.OnMenuChar('q', (LPARAM)menu));
+    // The one entry point a window procedure forwards the three messages to.
+    MEASUREITEMSTRUCT routed = {ODT_MENU, 0, 102, 0, 0, 0};
+    EXPECT_EQ(TRUE, painter.OnMenuMessage(WM_MEASUREITEM, 0, (LPARAM)&routed));
+    EXPECT_EQ(16u, routed.itemWidth);
+    EXPECT_EQ(MAKELRESULT(3, MNC_EXECUTE), painter.OnMenuMessage(WM_MENUCHAR, 'X', (LPARAM)menu));
+    EXPECT_EQ(0, painter.OnMenuMessage(WM_COMMAND, 100, 0));
 
     painter.RemoveImagesFromMenu(menu);
     EXPECT_EQ(nullptr, ItemBitmap(menu, 100));

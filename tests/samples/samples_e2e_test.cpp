@@ -113,18 +113,12 @@ bool WaitForHeight(HWND w, int atLeast)
 TEST(SamplesEndToEnd, AFreshStartShowsBothSamplesAndTheirControlsRunTheirScripts)
 {
     ASSERT_FALSE(FindWindowA("PelmoraWndv10", nullptr)) << "a bar of another run is still there";
-    const std::string folder = StageInstallation("samples-e2e");
-    const std::string settings = folder + "\\profile";
-    const std::string temp = folder + "\\temp";
-    const std::string log = temp + "\\pelmora.log";
-    CreateDirectoryA(settings.c_str(), nullptr);
-    ASSERT_FALSE(FileExists(settings + "\\settings.xml"));
+    const StagedBar staged("samples-e2e");
+    const std::string& log = staged.log;
+    ASSERT_FALSE(FileExists(staged.settings + "\\settings.xml"));
 
     Child child;
-    {
-        ChildTemp t(temp);
-        ASSERT_TRUE(StartPelmora(child, folder, "-config \"" + settings + "\""));
-    }
+    ASSERT_TRUE(staged.Start(child));
     HWND bar = BarOf(child, 60000);
     ASSERT_TRUE(bar) << "no bar showed";
     std::vector<Shown> canvases;
@@ -177,12 +171,9 @@ TEST(SamplesEndToEnd, AFreshStartShowsBothSamplesAndTheirControlsRunTheirScripts
     EXPECT_TRUE(SaveScreenshot(BuildDir() + "\\samples-e2e.png"));
     EXPECT_EQ(std::string::npos, ReadText(log).find("Cannot create panel")) << ReadText(log);
 
-    EXPECT_EQ(0u, Probe("close PelmoraWndv10").exitCode);
-    DWORD code = 999;
-    ASSERT_TRUE(child.Wait(30000, &code)) << "the program did not end";
-    EXPECT_EQ(0u, code);
+    ASSERT_TRUE(ClosedWithoutBar(child));
     // The default layout became the user's: both samples saved in order.
-    const std::string saved = ReadText(settings + "\\settings.xml");
+    const std::string saved = ReadText(staged.settings + "\\settings.xml");
     const size_t first = saved.find("class=\"sampletally\""), second = saved.find("class=\"samplechecklist\"");
     ASSERT_NE(std::string::npos, first) << saved;
     ASSERT_NE(std::string::npos, second) << saved;

@@ -130,6 +130,14 @@ ProcessResult AnswerBox(const Child& child, DWORD timeoutMs)
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult ClosedWithoutBar(Child& child, DWORD timeoutMs)
+{
+    const ProcessResult closed = Probe("close PelmoraWndv10");
+    if (closed.exitCode != 0)
+        return ::testing::AssertionFailure() << "the probe could not close the bar: " << closed.output;
+    return EndedWithoutBar(child, timeoutMs);
+}
+
 HWND WaitForBar(DWORD timeoutMs)
 {
     const DWORD start = GetTickCount();
@@ -199,6 +207,41 @@ void InstallTestPlugin(const std::string& settingsFolder, const std::string& nam
     CopyFileA((TestBinDir() + "\\" + dll).c_str(), (folder + "\\" + name + ".dll").c_str(), FALSE);
     WriteText(folder + "\\" + name + ".pmplugin",
               "<plugin compatible='75' path='" + name + ".dll' register='" + classes + "'/>");
+}
+
+StagedBar::StagedBar(const std::string& name)
+    : folder(StageInstallation(name)), settings(folder + "\\profile"), temp(folder + "\\temp"),
+      log(temp + "\\pelmora.log")
+{
+    CreateDirectoryA(settings.c_str(), nullptr);
+}
+
+bool StagedBar::WriteLayout(const std::string& panels) const
+{
+    return WriteText(settings + "\\settings.xml",
+                     "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                     "<config><settings><item name=\"windowWidth\" value=\"200\"/></settings><pelmora>" +
+                         panels + "</pelmora></config>\n");
+}
+
+bool StagedBar::Start(Child& child) const
+{
+    ChildTemp t(temp);
+    return StartPelmora(child, folder, "-config \"" + settings + "\"");
+}
+
+bool WaitForColourInBar(COLORREF colour, RECT& bar, ColourRows& rows, DWORD timeoutMs)
+{
+    for (DWORD waited = 0; waited < timeoutMs; waited += 100) {
+        HWND w = FindWindowA("PelmoraWndv10", nullptr);
+        if (w && GetWindowRect(w, &bar)) {
+            rows = RowsOfColour(bar, colour);
+            if (rows.first >= 0)
+                return true;
+        }
+        Sleep(100);
+    }
+    return false;
 }
 
 }  // namespace pmtest

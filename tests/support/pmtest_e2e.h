@@ -37,6 +37,9 @@ ProcessResult AnswerBox(const Child& child, DWORD timeoutMs = 30000);
 // The started program ends by itself within the time, with exit code 0, and
 // leaves no bar behind.
 ::testing::AssertionResult EndedWithoutBar(Child& child, DWORD timeoutMs = 30000);
+// Closes the started program's bar through the probe, as the user would; the
+// program then ends as EndedWithoutBar checks.
+::testing::AssertionResult ClosedWithoutBar(Child& child, DWORD timeoutMs = 30000);
 
 // The shown bar of a started program, once there (null after the time-out).
 HWND WaitForBar(DWORD timeoutMs);
@@ -59,6 +62,23 @@ ColourRows RowsOfColour(const RECT& area, COLORREF colour);
 // copied as <name>.dll with a descriptor registering the classes.
 void InstallTestPlugin(const std::string& settingsFolder, const std::string& name, const std::string& dll,
                        const std::string& classes);
+
+// A staged installation for one end-to-end test: the copy of build\install,
+// its settings folder (created) and the temporary folder of the programs it
+// starts (their log: log).
+struct StagedBar {
+    explicit StagedBar(const std::string& name);
+    std::string folder, settings, temp, log;
+    // Writes settings.xml: a bar 200 pixels wide holding the panels (the
+    // content of its "pelmora" element).
+    bool WriteLayout(const std::string& panels) const;
+    // Starts pelmora.exe on the settings folder, with temp as its temporary folder.
+    bool Start(Child& child) const;
+};
+
+// Waits until the shown bar shows the colour in its middle column; the bar's
+// rectangle and the colour's rows. False on time-out.
+bool WaitForColourInBar(COLORREF colour, RECT& bar, ColourRows& rows, DWORD timeoutMs = 30000);
 
 // The lines that process pid wrote into the program's log.
 std::vector<std::string> LogLinesOf(DWORD pid);

@@ -2,7 +2,8 @@
 // Command images in menus: the owner gives the painter an image strip and a
 // table from command id to image index; AddImagesToMenu marks those items
 // (HBMMENU_CALLBACK) and the owner forwards WM_MEASUREITEM, WM_DRAWITEM and
-// WM_MENUCHAR to OnMeasureMenu, OnDrawMenu and OnMenuChar, which draw the images.
+// WM_MENUCHAR to OnMenuMessage (or to OnMeasureMenu, OnDrawMenu and OnMenuChar
+// one by one), which draw the images.
 #include <pmutils/export.h>
 #include <windows.h>
 #include <commctrl.h>
@@ -34,6 +35,9 @@ public:
     // The answer to WM_MENUCHAR: the item whose "&" mnemonic is the character
     // (MNC_EXECUTE), or 0 (the system's handling).
     LRESULT OnMenuChar(WPARAM wParam, LPARAM lParam);
+    // WM_MEASUREITEM, WM_DRAWITEM or WM_MENUCHAR handed to the one of the three
+    // above that answers it; 0 for any other message.
+    LRESULT OnMenuMessage(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
     CMenuPainter(const CMenuPainter&) = delete;
