@@ -420,11 +420,9 @@ LRESULT CMainWnd::Impl::WindowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         OnTrayNotify(lParam);
         return 0;
     case WM_MEASUREITEM:
-        return OnMeasureMenu(wParam, lParam);
     case WM_DRAWITEM:
-        return OnDrawMenu(wParam, lParam);
     case WM_MENUCHAR:
-        return OnMenuChar(wParam, lParam);
+        return OnMenuMessage(msg, wParam, lParam);
     case WM_COMMAND:
         // The start and scroll buttons tell their clicks through OnClick too
         // (and the scroll buttons' repeats only there): their WM_COMMAND is

@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include "../support/pmtestplugin.h"
 
 namespace {
 
@@ -50,18 +51,10 @@ void Mark(const std::string& line)
     fclose(f);
 }
 
-std::string Attr(IXmlNode* node, const wchar_t* name)
-{
-    if (!node) return std::string();
-    BSTR n = SysAllocString(name), v = nullptr;
-    std::string s;
-    if (SUCCEEDED(node->GetAttribute(n, &v)) && v) s = comkit::ToAnsi(v);
-    SysFreeString(n);
-    SysFreeString(v);
-    return s;
-}
+using pmtestplugin::Attr;
+using pmtestplugin::Has;
 
-bool Has(const std::string& s, const char* what) { return s.find(what) != std::string::npos; }
+const char* CategoryOf(const std::string& cls) { return Has(cls, "ticket") ? "PERFORMANCE_TICKET" : "Tests"; }
 
 // The size a ticket class names ("_150x60"), else 40 x 20.
 SIZE TicketSize(const std::string& cls)
@@ -74,14 +67,6 @@ SIZE TicketSize(const std::string& cls)
         size.cy = h;
     }
     return size;
-}
-
-COLORREF TicketColour(const std::string& cls)
-{
-    if (Has(cls, "red")) return RGB(220, 30, 30);
-    if (Has(cls, "green")) return RGB(30, 200, 40);
-    if (Has(cls, "blue")) return RGB(30, 40, 220);
-    return RGB(128, 128, 128);
 }
 
 // What a ticket window needs to paint.
@@ -177,7 +162,7 @@ public:
         if (ticket && m_window)
             SetWindowLongPtrA(m_window, GWLP_USERDATA,
                               reinterpret_cast<LONG_PTR>(new TicketWindowData{
-                                  TicketColour(m_class), Has(m_class, "bg"), pelmora, parent, cookie}));
+                                  pmtestplugin::ColourOf(m_class), Has(m_class, "bg"), pelmora, parent, cookie}));
         if (ticket && parent && Has(m_class, "caption")) TellCaption("Cap " + m_class);
         return S_OK;
     }
@@ -374,29 +359,16 @@ public:
                       IXmlNode* config, INT cookie) override
     {
         Mark("Load cookie=" + std::to_string(cookie) + " build=" + std::to_string(build));
-        std::string canUnload = Attr(config, L"canunload");
+        std::string canUnload = Attr(config, "canunload");
         if (canUnload == "S_OK") g_canUnload = S_OK;
         if (canUnload == "S_FALSE") g_canUnload = S_FALSE;
-        *author = comkit::AllocBstr(Attr(config, L"out-author"));
-        *email = comkit::AllocBstr(Attr(config, L"out-email"));
-        *description = comkit::AllocBstr(Attr(config, L"out-description"));
-        *website = comkit::AllocBstr(Attr(config, L"out-website"));
-        if (Attr(config, L"load") == "fail") return E_INVALIDARG;
-        if (Attr(config, L"load") == "throw") throw std::runtime_error("a plug-in that throws");
-        std::string list = Attr(config, L"register");
-        size_t start = 0;
-        while (pelmora && start < list.size()) {
-            size_t end = list.find(';', start);
-            if (end == std::string::npos) end = list.size();
-            std::string cls = list.substr(start, end - start);
-            BSTR c = comkit::AllocBstr(cls), e = SysAllocString(L"");
-            BSTR category = comkit::AllocBstr(Has(cls, "ticket") ? "PERFORMANCE_TICKET" : "Tests");
-            pelmora->RegisterPanel(c, c, e, 0, e, category, e, e, e, cookie);
-            SysFreeString(c);
-            SysFreeString(e);
-            SysFreeString(category);
-            start = end + 1;
-        }
+        *author = comkit::AllocBstr(Attr(config, "out-author"));
+        *email = comkit::AllocBstr(Attr(config, "out-email"));
+        *description = comkit::AllocBstr(Attr(config, "out-description"));
+        *website = comkit::AllocBstr(Attr(config, "out-website"));
+        if (Attr(config, "load") == "fail") return E_INVALIDARG;
+        if (Attr(config, "load") == "throw") throw std::runtime_error("a plug-in that throws");
+        pmtestplugin::RegisterListedClasses(pelmora, Attr(config, "register"), cookie, CategoryOf);
         return S_OK;
     }
     STDMETHODIMP Unload() override { return S_OK; }

@@ -77,8 +77,28 @@ inline std::string Attr(IXmlNode* node, const char* name)
     return s;
 }
 
+// Registers every class of a "register" list (separated by ';'), each in the
+// category that category(class) names ("Tests" without one).
+inline void RegisterListedClasses(IPelmora* pelmora, const std::string& list, INT cookie,
+                                  const char* (*category)(const std::string& panelClass) = nullptr)
+{
+    size_t start = 0;
+    while (pelmora && start < list.size()) {
+        size_t end = list.find(';', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string cls = list.substr(start, end - start);
+        BSTR c = comkit::AllocBstr(cls), e = SysAllocString(L"");
+        BSTR group = comkit::AllocBstr(category ? category(cls) : "Tests");
+        pelmora->RegisterPanel(c, c, e, 0, e, group, e, e, e, cookie);
+        SysFreeString(c);
+        SysFreeString(e);
+        SysFreeString(group);
+        start = end + 1;
+    }
+}
+
 // IPlugin::Load of a test plug-in: empty author texts, and every class of the
-// descriptor's "register" list (separated by ';') in the category "Tests".
+// descriptor's "register" list in the category "Tests".
 inline HRESULT LoadListedClasses(BSTR* author, BSTR* email, BSTR* description, BSTR* website, IPelmora* pelmora,
                                  IXmlNode* config, INT cookie)
 {
@@ -86,19 +106,7 @@ inline HRESULT LoadListedClasses(BSTR* author, BSTR* email, BSTR* description, B
     *email = SysAllocString(L"");
     *description = SysAllocString(L"");
     *website = SysAllocString(L"");
-    const std::string list = Attr(config, "register");
-    size_t start = 0;
-    while (pelmora && start < list.size()) {
-        size_t end = list.find(';', start);
-        if (end == std::string::npos) end = list.size();
-        BSTR c = comkit::AllocBstr(list.substr(start, end - start)), e = SysAllocString(L"");
-        BSTR category = comkit::AllocBstr("Tests");
-        pelmora->RegisterPanel(c, c, e, 0, e, category, e, e, e, cookie);
-        SysFreeString(c);
-        SysFreeString(e);
-        SysFreeString(category);
-        start = end + 1;
-    }
+    RegisterListedClasses(pelmora, Attr(config, "register"), cookie);
     return S_OK;
 }
 
