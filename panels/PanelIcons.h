@@ -1,5 +1,5 @@
 #pragma once
-// Icon specifications of panel classes: "file,index" names an icon resource,
+// Icon references of panel classes: "file,index" names an icon resource,
 // "file,index,cell" the 16 x 16 cell of a bitmap strip. An empty file is the
 // program itself. Named files are mapped as data files only: their code never runs.
 #include <windows.h>

@@ -23,9 +23,9 @@ struct CPluginClassEntry {
     std::string className;
     std::string caption;
     std::string description;
-    std::string icon;          // icon specification
+    std::string icon;          // icon reference ("file,index" or an index)
     std::string category;
-    std::string categoryIcon;  // icon specification
+    std::string categoryIcon;  // icon reference ("file,index" or an index)
     std::string files;         // ";"-separated file types
     std::string canvas;
 };

@@ -11,7 +11,7 @@
 
 namespace {
 
-// An icon specification whose file is named relative to the descriptor's
+// An icon reference whose file is named relative to the descriptor's
 // folder and lies there points there; any other stays as written (the
 // program's own module, absolute paths, files found on the search path).
 std::string IconSpecBesideDescriptor(const std::string& descriptorPath, const std::string& spec)

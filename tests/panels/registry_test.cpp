@@ -74,7 +74,7 @@ TEST(PanelClassRegistry, TheFirstRegistrationWinsWithoutRegardToCase)
     EXPECT_EQ(m->GetPanelClass(2), nullptr);
 }
 
-TEST(PanelClassRegistry, IconSpecificationsNameAnIconOrABitmapCell)
+TEST(PanelClassRegistry, IconReferencesNameAnIconOrABitmapCell)
 {
     struct Case {
         const char* text;
@@ -136,7 +136,7 @@ TEST(PanelClassRegistry, IconsAreAddedCategoryFirstAndANamedFileNeverRuns)
     EXPECT_EQ(ImageList_GetImageCount(m->GetImageList()), 3);
     EXPECT_FALSE(HasMark(dll, "attach"));  // the DLL's code never ran
 
-    // A plug-in's own image list: the icon specification is an index into it.
+    // A plug-in's own image list: the icon reference is an index into it.
     HIMAGELIST own = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR24, 2, 2);
     HICON icon = static_cast<HICON>(LoadImageA(nullptr, MAKEINTRESOURCEA(32512), IMAGE_ICON, 16, 16, LR_SHARED));
     ImageList_ReplaceIcon(own, -1, icon);
